@@ -1,0 +1,80 @@
+// The camera library's entry points, resolved by name at run time. Any entry may be absent
+// (null); every caller checks before calling and uses 0 or null as the result.
+#pragma once
+
+#include <string>
+
+#include "platform/Module.h"
+
+extern "C" {
+// Handed to InitZolvCam in place of a window: the library calls post(context, message)
+// from any of its threads once per captured frame. post never blocks.
+typedef struct ZolvMessagePort {
+    void* context;
+    void (*post)(void* context, unsigned int message);
+} ZolvMessagePort;
+
+typedef int (*PFN_ZOLV_IsCameraConnected)(void);
+typedef int (*PFN_InitZolvCam)(void* window, unsigned int message, int arg3, int arg4, void* buf0,
+                               void* buf1, void* buf2, int camMode);
+typedef int (*PFN_ExitZolvCam)(void);
+typedef int (*PFN_ZOLV_StartCam)(int);
+typedef int (*PFN_ZOLV_StopCam)(int);
+typedef int (*PFN_ZOLV_SetDepthRange)(int nearMm, int farMm);
+typedef int (*PFN_ZOLV_SetResolution)(int, int width, int height);
+typedef int (*PFN_ZOLV_GetImage)(void* buffer, int mode, int, int, int, int* out, int, int);
+typedef int (*PFN_ZOLV_GetGrayImage)(void* buffer);
+typedef int (*PFN_ZOLV_GetColorImage)(void* buffer);
+typedef int (*PFN_ZOLV_SetZoom)(int zoom);
+typedef int (*PFN_ZOLV_LoadZDTable)(int* table, int qvga);
+typedef unsigned char* (*PFN_ZOLV_GetSmallImage)(int* width, int* height);
+typedef unsigned short* (*PFN_ZOLV_GetSmallImageW)(int* width, int* height);
+typedef int (*PFN_ZOLV_IsNearObject)(void);
+typedef int (*PFN_ZOLV_GetPeakPos)(void* peakInfo);
+typedef int (*PFN_ZOLV_GetObject)(void* rects, int capacity);
+typedef int (*PFN_ZOLV_SetEnableNear)(int);
+typedef int (*PFN_ZOLV_GetDeviceInfo)(int, int* twoInts);
+typedef int (*PFN_ZOLV_GetPType)(int);
+typedef int (*PFN_ZOLV_SetSavingMode)(int);
+}
+
+// File name of the camera library on this platform.
+inline constexpr const char* kCameraLibraryName = "libzolvEYE_CAM.so";
+
+struct CameraApi {
+    PFN_ZOLV_IsCameraConnected ZOLV_IsCameraConnected = nullptr;
+    PFN_InitZolvCam InitZolvCam = nullptr;
+    PFN_ExitZolvCam ExitZolvCam = nullptr;
+    PFN_ZOLV_StartCam ZOLV_StartCam = nullptr;
+    PFN_ZOLV_StopCam ZOLV_StopCam = nullptr;
+    PFN_ZOLV_SetDepthRange ZOLV_SetDepthRange = nullptr;
+    PFN_ZOLV_SetResolution ZOLV_SetResolution = nullptr;
+    PFN_ZOLV_GetImage ZOLV_GetImage = nullptr;
+    PFN_ZOLV_GetGrayImage ZOLV_GetGrayImage = nullptr;
+    PFN_ZOLV_GetColorImage ZOLV_GetColorImage = nullptr;
+    PFN_ZOLV_SetZoom ZOLV_SetZoom = nullptr;
+    PFN_ZOLV_LoadZDTable ZOLV_LoadZDTable = nullptr;
+    PFN_ZOLV_GetSmallImage ZOLV_GetSmallImage = nullptr;
+    PFN_ZOLV_GetSmallImageW ZOLV_GetSmallImageW = nullptr;
+    PFN_ZOLV_IsNearObject ZOLV_IsNearObject = nullptr;
+    PFN_ZOLV_GetPeakPos ZOLV_GetPeakPos = nullptr;
+    PFN_ZOLV_GetObject ZOLV_GetObject = nullptr;
+    PFN_ZOLV_SetEnableNear ZOLV_SetEnableNear = nullptr;
+    PFN_ZOLV_GetDeviceInfo ZOLV_GetDeviceInfo = nullptr;
+    PFN_ZOLV_GetPType ZOLV_GetPType = nullptr;
+    PFN_ZOLV_SetSavingMode ZOLV_SetSavingMode = nullptr;
+};
+
+// The process-wide binding; all entries absent until LoadCameraLibrary succeeds.
+extern CameraApi g_cam;
+
+// Loads the camera library from the directory that holds the running executable, else
+// through the system's library search (never the current directory), and resolves every
+// entry into g_cam. False when the file cannot be loaded; module stays unloaded then.
+bool LoadCameraLibrary(CModule& module);
+
+// Same, looking in searchDir first instead of the executable's directory (tests).
+bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir);
+
+// Clears every entry of g_cam and unloads the module.
+void UnloadCameraLibrary(CModule& module);

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "camera/Records.h"
+#include "platform/ZeroAlloc.h"
+
+namespace {
+
+template <typename T>
+T ReadAt(const void* base, size_t offset) {
+    T v;
+    std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
+    return v;
+}
+
+TEST(FrameBufferTest, AllocationIsZeroFilledWithInitialHeader) {
+    FrameBufferPtr fb = AllocFrameBuffer();
+    ASSERT_NE(fb, nullptr);
+    const void* raw = fb.get();
+    EXPECT_EQ(ReadAt<uint32_t>(raw, 0), 40u);
+    EXPECT_EQ(ReadAt<int32_t>(raw, 4), 640);
+    EXPECT_EQ(ReadAt<int32_t>(raw, 8), 480);
+    EXPECT_EQ(ReadAt<uint16_t>(raw, 12), 1);
+    EXPECT_EQ(ReadAt<uint16_t>(raw, 14), 24);
+    EXPECT_EQ(ReadAt<uint32_t>(raw, 16), 0u);
+    EXPECT_EQ(ReadAt<uint32_t>(raw, 20), 921600u);
+    for (size_t off = 24; off < 40; off += 4) {
+        EXPECT_EQ(ReadAt<uint32_t>(raw, off), 0u) << "offset " << off;
+    }
+    EXPECT_TRUE(std::all_of(fb->pixels, fb->pixels + kFramePixelBytes,
+                            [](uint8_t b) { return b == 0; }));
+}
+
+TEST(FrameBufferTest, SizeIsReadBackFromTheHeaderTheLibraryWrote) {
+    FrameBufferPtr fb = AllocFrameBuffer();
+    ASSERT_NE(fb, nullptr);
+    const int32_t w = 320, h = -240;
+    std::memcpy(reinterpret_cast<uint8_t*>(fb.get()) + 4, &w, 4);
+    std::memcpy(reinterpret_cast<uint8_t*>(fb.get()) + 8, &h, 4);
+    const FrameSize s = ReadFrameSize(*fb);
+    EXPECT_EQ(s.width, 320);
+    EXPECT_EQ(s.height, -240);
+}
+
+TEST(FrameBufferTest, FailedAllocationGivesNull) {
+    SetZeroAllocFailure(true);
+    FrameBufferPtr fb = AllocFrameBuffer();
+    SetZeroAllocFailure(false);
+    EXPECT_EQ(fb, nullptr);
+}
+
+TEST(PeakInfoTest, FieldsSitWhereTheLibraryWritesThem) {
+    // Write through raw offsets, as the library does, and read back through the fields.
+    alignas(PeakInfo) uint8_t raw[sizeof(PeakInfo)] = {};
+    const int32_t box1Bottom = 77;
+    const float peak1z = 1234.5f, center0y = 9.25f;
+    const int32_t valid1 = 1;
+    const int32_t area1Left = -3;
+    std::memcpy(raw + 4 + 16 + 12, &box1Bottom, 4);
+    std::memcpy(raw + 36 + 12 + 8, &peak1z, 4);
+    std::memcpy(raw + 84 + 4, &center0y, 4);
+    std::memcpy(raw + 144, &valid1, 4);
+    std::memcpy(raw + 148 + 16, &area1Left, 4);
+    PeakInfo info;
+    std::memcpy(&info, raw, sizeof info);
+    EXPECT_EQ(info.box[1].bottom, 77);
+    EXPECT_FLOAT_EQ(info.peak[1].z, 1234.5f);
+    EXPECT_FLOAT_EQ(info.center[0].y, 9.25f);
+    EXPECT_EQ(info.valid[0], 0);
+    EXPECT_EQ(info.valid[1], 1);
+    EXPECT_EQ(info.area[1].left, -3);
+}
+
+TEST(ViewerStateTest, StartValues) {
+    ViewerState st;
+    EXPECT_EQ(st.m_hIcon, 128);
+    for (const auto& fb : st.m_frameBuf) {
+        EXPECT_EQ(fb, nullptr);
+    }
+    EXPECT_FALSE(st.m_hCamLib.IsLoaded());
+    EXPECT_EQ(st.m_rcView.left, 0);
+    EXPECT_EQ(st.m_rcView.bottom, 0);
+    EXPECT_EQ(st.m_bRunning, 0);
+    EXPECT_EQ(st.m_nDepthRange, 2000);
+    EXPECT_EQ(st.m_nZoom, 50);
+    EXPECT_EQ(st.m_bShowObject, 1);
+    EXPECT_EQ(st.m_ptSelect.x, 0);
+    EXPECT_EQ(st.m_ptSelect.y, 0);
+    EXPECT_EQ(st.m_nSegmentDepth, 0);
+    EXPECT_EQ(st.m_bPickPending, 0);
+    EXPECT_EQ(st.m_bShowRaw, 0);
+    EXPECT_EQ(st.m_bShowSegment, 0);
+    EXPECT_EQ(st.m_bShowTrace, 1);
+    EXPECT_EQ(st.m_nFrameCount, 0);
+    EXPECT_EQ(st.m_nLastClock, 0);
+    EXPECT_TRUE(std::all_of(st.m_zdTable.begin(), st.m_zdTable.end(),
+                            [](int32_t v) { return v == 0; }));
+    EXPECT_EQ(st.m_nZdType, 0);
+    EXPECT_TRUE(std::all_of(st.m_trace.begin(), st.m_trace.end(),
+                            [](POINT p) { return p.x == 0 && p.y == 0; }));
+    EXPECT_EQ(st.m_nTraceTail, 0);
+    EXPECT_EQ(st.m_nTraceHead, 1);
+    EXPECT_EQ(g_nPType, 0);
+    EXPECT_EQ(g_nCamMode, 0);
+}
+
+}  // namespace
