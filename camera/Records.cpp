@@ -5,7 +5,9 @@
 int g_nPType = 0;
 int g_nCamMode = 0;
 
-void FrameBufferFree::operator()(FrameBuffer* p) const noexcept { ZeroFree(p); }
+void FrameBufferFree::operator()(FrameBuffer* p) const noexcept {
+    ZeroFree(p);
+}
 
 void WriteInitialHeader(FrameBuffer& fb) {
     BITMAPINFOHEADER& h = fb.header;

@@ -82,12 +82,12 @@ struct Point3f {
 // Tracking record filled by ZOLV_GetPeakPos: 188 bytes, only the named fields are read.
 struct PeakInfo {
     uint8_t reserved0[4];
-    RECT box[2];           // small-image pixels
-    Point3f peak[2];       // x, y small-image pixels, z mm
+    RECT box[2];      // small-image pixels
+    Point3f peak[2];  // x, y small-image pixels, z mm
     uint8_t reserved1[24];
     Point3f center[2];
     uint8_t reserved2[32];
-    int32_t valid[2];      // nonzero: object i present
+    int32_t valid[2];  // nonzero: object i present
     RECT area[2];
     uint8_t reserved3[8];
 };

@@ -4,7 +4,9 @@
 
 #include <utility>
 
-CModule::~CModule() { Free(); }
+CModule::~CModule() {
+    Free();
+}
 
 CModule::CModule(CModule&& other) noexcept
     : m_hModule(std::exchange(other.m_hModule, nullptr)), m_strError(std::move(other.m_strError)) {}

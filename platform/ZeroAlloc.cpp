@@ -14,6 +14,10 @@ void* ZeroAlloc(size_t bytes) {
     return std::calloc(1, bytes);
 }
 
-void ZeroFree(void* p) noexcept { std::free(p); }
+void ZeroFree(void* p) noexcept {
+    std::free(p);
+}
 
-void SetZeroAllocFailure(bool fail) { g_bFailAlloc.store(fail, std::memory_order_relaxed); }
+void SetZeroAllocFailure(bool fail) {
+    g_bFailAlloc.store(fail, std::memory_order_relaxed);
+}

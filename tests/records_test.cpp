@@ -29,8 +29,8 @@ TEST(FrameBufferTest, AllocationIsZeroFilledWithInitialHeader) {
     for (size_t off = 24; off < 40; off += 4) {
         EXPECT_EQ(ReadAt<uint32_t>(raw, off), 0u) << "offset " << off;
     }
-    EXPECT_TRUE(std::all_of(fb->pixels, fb->pixels + kFramePixelBytes,
-                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(fb->pixels, fb->pixels + kFramePixelBytes, [](uint8_t b) { return b == 0; }));
 }
 
 TEST(FrameBufferTest, SizeIsReadBackFromTheHeaderTheLibraryWrote) {
@@ -95,8 +95,8 @@ TEST(ViewerStateTest, StartValues) {
     EXPECT_EQ(st.m_bShowTrace, 1);
     EXPECT_EQ(st.m_nFrameCount, 0);
     EXPECT_EQ(st.m_nLastClock, 0);
-    EXPECT_TRUE(std::all_of(st.m_zdTable.begin(), st.m_zdTable.end(),
-                            [](int32_t v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(st.m_zdTable.begin(), st.m_zdTable.end(), [](int32_t v) { return v == 0; }));
     EXPECT_EQ(st.m_nZdType, 0);
     EXPECT_TRUE(std::all_of(st.m_trace.begin(), st.m_trace.end(),
                             [](POINT p) { return p.x == 0 && p.y == 0; }));

@@ -1,0 +1,198 @@
+// Modal dialog base: controls addressed by id, a static message table in each dialog class,
+// message boxes, the client-area drawing image and the frame-ready message port.
+// Toolkit-free; the window itself lives in a backend (platform/qt).
+#pragma once
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "camera/CameraApi.h"
+#include "camera/Records.h"
+#include "platform/DialogItems.h"
+#include "platform/DialogTemplate.h"
+#include "platform/DrawContext.h"
+#include "platform/Messages.h"
+
+class CDialog;
+
+// ---- static message table ---------------------------------------------------------------
+struct MessageMapEntry {
+    unsigned int message;  // WM_*
+    int nId;               // control id for WM_COMMAND / WM_NOTIFY, else 0
+    int nCode;             // notification code for WM_COMMAND / WM_NOTIFY, else 0
+    LRESULT (*pfn)(CDialog& dlg, const Message& msg);
+};
+
+struct MessageMap {
+    const MessageMap* pBase;  // searched when no entry of this class matches
+    const MessageMapEntry* pEntries;
+    int nEntries;
+};
+
+#define DECLARE_MESSAGE_MAP() \
+protected:                    \
+    const MessageMap* GetMessageMap() const override;
+
+// Defines the table out of line, where handlers may be private members of the class.
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)          \
+    const MessageMap* theClass::GetMessageMap() const { \
+        using ThisClass = theClass;                     \
+        using TheBaseClass = baseClass;                 \
+        static const MessageMapEntry s_entries[] = {
+#define END_MESSAGE_MAP()                                                         \
+    { 0, 0, 0, nullptr }                                                          \
+    }                                                                             \
+    ;                                                                             \
+    static const MessageMap s_map{this->TheBaseClass::GetMessageMap(), s_entries, \
+                                  static_cast<int>(std::size(s_entries)) - 1};    \
+    return &s_map;                                                                \
+    }
+
+// LRESULT OnXxx(WPARAM, LPARAM)
+#define ON_MESSAGE(msg, fn)                                        \
+    {msg, 0, 0, [](CDialog& d, const Message& m) -> LRESULT {      \
+         return static_cast<ThisClass&>(d).fn(m.wParam, m.lParam); \
+     }},
+// void OnXxx()
+#define ON_BN_CLICKED(id, fn)                                                \
+    {WM_COMMAND, id, BN_CLICKED, [](CDialog& d, const Message&) -> LRESULT { \
+         static_cast<ThisClass&>(d).fn();                                    \
+         return 0;                                                           \
+     }},
+// void OnXxx(NMHDR* pNMHDR, LRESULT* pResult)
+#define ON_NOTIFY(code, id, fn)                                         \
+    {WM_NOTIFY, id, code, [](CDialog& d, const Message& m) -> LRESULT { \
+         LRESULT result = 0;                                            \
+         static_cast<ThisClass&>(d).fn(m.pNotify, &result);             \
+         return result;                                                 \
+     }},
+// void OnPaint()
+#define ON_WM_PAINT()                                            \
+    {WM_PAINT, 0, 0, [](CDialog& d, const Message&) -> LRESULT { \
+         static_cast<ThisClass&>(d).OnPaint();                   \
+         return 0;                                               \
+     }},
+// void OnDestroy()
+#define ON_WM_DESTROY()                                            \
+    {WM_DESTROY, 0, 0, [](CDialog& d, const Message&) -> LRESULT { \
+         static_cast<ThisClass&>(d).OnDestroy();                   \
+         return 0;                                                 \
+     }},
+// HICON OnQueryDragIcon()
+#define ON_WM_QUERYDRAGICON()                                                       \
+    {WM_QUERYDRAGICON, 0, 0, [](CDialog& d, const Message&) -> LRESULT {            \
+         return static_cast<LRESULT>(static_cast<ThisClass&>(d).OnQueryDragIcon()); \
+     }},
+// void OnLButtonDown(unsigned flags, POINT point)
+#define ON_WM_LBUTTONDOWN()                                                        \
+    {WM_LBUTTONDOWN, 0, 0, [](CDialog& d, const Message& m) -> LRESULT {           \
+         static_cast<ThisClass&>(d).OnLButtonDown(static_cast<unsigned>(m.wParam), \
+                                                  POINT{m.x, m.y});                \
+         return 0;                                                                 \
+     }},
+
+// ---- the window behind a dialog ------------------------------------------------------------
+// Implemented by the toolkit backend; the dialog base forwards to it.
+class CDialogBackend {
+public:
+    virtual ~CDialogBackend() = default;
+
+    virtual int RunModal() = 0;  // returns the EndDialog result
+    virtual void EndModal(int result) = 0;
+
+    virtual void SetItemText(int id, std::string_view text) = 0;
+    virtual std::string GetItemText(int id) const = 0;
+    virtual int GetCheck(int id) const = 0;
+    virtual void SetCheck(int id, int check) = 0;
+    virtual void EnableItem(int id, bool enable) = 0;
+    virtual bool IsItemEnabled(int id) const = 0;
+    virtual RECT GetItemRect(int id) const = 0;  // client pixels
+    virtual void MoveItem(int id, const RECT& rc) = 0;
+
+    virtual void SetSliderRange(int id, int min, int max, bool redraw) = 0;
+    virtual void SetSliderPos(int id, int pos, bool redraw) = 0;
+    virtual int GetSliderPos(int id) const = 0;
+    virtual void GetSliderRange(int id, int* min, int* max) const = 0;
+
+    virtual void SetIcon(HICON icon, bool bigIcon) = 0;
+    virtual bool IsIconic() const = 0;
+    virtual void ShowMessageBox(std::string_view text, std::string_view caption) = 0;
+
+    // The client area as the frame path draws it; Invalidate asks the window to show rc again.
+    virtual CClientImage& ClientImage() = 0;
+    virtual void Invalidate(const RECT& rc) = 0;
+
+    // Port handed to the camera library in place of a window: thread-safe, never blocks, and
+    // merges posts so that at most one frame-ready message waits.
+    virtual ZolvMessagePort* MessagePort() = 0;
+};
+
+// Creates the backend for dlg built from tmpl (defined by the toolkit backend).
+std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg, const DialogTemplate& tmpl);
+
+// Message boxes: OK button, exclamation icon, the application's name as caption. Tests
+// install a hook that receives (caption, text) instead of showing a box.
+using MessageBoxHook = void (*)(std::string_view caption, std::string_view text);
+void SetMessageBoxHook(MessageBoxHook hook);
+// The executable's file name without its extension.
+std::string AppName();
+
+// ---- the dialog base ---------------------------------------------------------------------
+class CDialog : public CDialogItems {
+public:
+    explicit CDialog(const DialogTemplate& tmpl);
+    ~CDialog() override;
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+
+    // Creates the window, sends WM_INITDIALOG, runs the modal loop until EndDialog, then
+    // sends WM_DESTROY and destroys the window. Returns the EndDialog result.
+    int DoModal();
+    void EndDialog(int result);
+
+    // Routes msg through the message tables (most derived first); 0 when nothing handles it.
+    // The backend calls this for every message, including WM_INITDIALOG.
+    LRESULT Dispatch(const Message& msg);
+
+    // ---- controls by id (CDialogItems and friends) ----
+    void SetDlgItemText(int id, std::string_view text) override;
+    void SetDlgItemInt(int id, int value) override;  // signed decimal
+    int IsDlgButtonChecked(int id) const override;
+    std::string GetDlgItemText(int id) const;
+    void CheckDlgButton(int id, int check);
+    void EnableDlgItem(int id, bool enable);
+    bool IsDlgItemEnabled(int id) const;
+    RECT GetDlgItemRect(int id) const;  // client pixels
+    void MoveDlgItem(int id, const RECT& rc);
+    void SetSliderRange(int id, int min, int max, bool redraw);
+    void SetSliderPos(int id, int pos, bool redraw);
+    int GetSliderPos(int id) const;
+    void GetSliderRange(int id, int* min, int* max) const;
+
+    void SetIcon(HICON icon, bool bigIcon);
+    bool IsIconic() const;
+    // OK button, exclamation icon, AppName() as caption.
+    void MessageBox(std::string_view text);
+
+    CClientImage& ClientImage();
+    void Invalidate(const RECT& rc);
+    ZolvMessagePort* GetMessagePort();
+
+    // Null before DoModal has created the window and after it returned.
+    CDialogBackend* Backend() const { return m_pBackend.get(); }
+
+protected:
+    virtual const MessageMap* GetMessageMap() const;
+
+    // WM_INITDIALOG. The result goes back to the framework: nonzero lets it set the focus.
+    virtual int OnInitDialog() { return 1; }
+    // IDOK / IDCANCEL when the message table does not route them: end the dialog.
+    virtual void OnOK() { EndDialog(1); }
+    virtual void OnCancel() { EndDialog(2); }
+
+private:
+    const DialogTemplate& m_template;
+    std::unique_ptr<CDialogBackend> m_pBackend;
+};
