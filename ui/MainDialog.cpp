@@ -1,0 +1,278 @@
+#include "ui/MainDialog.h"
+
+#include "camera/CameraApi.h"
+#include "pipeline/FrameHandler.h"
+#include "platform/DrawContext.h"
+#include "res/Resource.h"
+#include "ui/MainTemplate.h"
+
+namespace {
+
+// The image frame is resized to hold the 640 x 480 view with a 16-pixel margin.
+constexpr int kImageFrameWidth = 672;
+constexpr int kImageFrameHeight = 512;
+constexpr int kViewInset = 16;
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 480;
+
+constexpr int kDepthSliderMin = 200;
+constexpr int kDepthSliderMax = 6000;
+constexpr int kNearLimitMm = 200;
+
+// Product types 0 and 1 measure less far than the others.
+constexpr int kSliderMaxPType0 = 2999;
+constexpr int kSliderMaxPType1 = 4999;
+
+constexpr int kInitArg3 = -1;
+constexpr int kInitArg4 = 30;
+
+const CSteadyClock g_steadyClock;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CzolvEYE3DUSB_SampleDlg, CDialog)
+ON_MESSAGE(WM_FRAME_READY, OnFrameReady)
+ON_BN_CLICKED(IDOK, OnStartStop)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_DEPTH_SLIDER, OnDepthRangeDraw)
+ON_BN_CLICKED(IDC_SHOW_RAW, OnShowRaw)
+ON_BN_CLICKED(IDC_SHOW_OBJECT, OnShowObject)
+ON_BN_CLICKED(IDC_SHOW_SEGMENT, OnShowSegment)
+ON_BN_CLICKED(IDC_SHOW_TRACE, OnShowTrace)
+ON_WM_LBUTTONDOWN()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+END_MESSAGE_MAP()
+
+CzolvEYE3DUSB_SampleDlg::CzolvEYE3DUSB_SampleDlg()
+    : CDialog(MainDialogTemplate()), m_pClock(&g_steadyClock) {}
+
+CzolvEYE3DUSB_SampleDlg::~CzolvEYE3DUSB_SampleDlg() {
+    // Normally done on WM_DESTROY; here only if the window never got that far, so that g_cam
+    // never keeps entries of a library that is gone.
+    CloseCamera();
+}
+
+bool CzolvEYE3DUSB_SampleDlg::LoadCameraLibraryInto(CModule& module) {
+    return LoadCameraLibrary(module);
+}
+
+int CzolvEYE3DUSB_SampleDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(m_hIcon, true);
+    SetIcon(m_hIcon, false);
+
+    const RECT rcFrame = GetDlgItemRect(IDC_IMAGE_FRAME);
+    MoveDlgItem(IDC_IMAGE_FRAME, RECT{rcFrame.left, rcFrame.top, rcFrame.left + kImageFrameWidth,
+                                      rcFrame.top + kImageFrameHeight});
+    m_rcView = RECT{rcFrame.left + kViewInset, rcFrame.top + kViewInset,
+                    rcFrame.left + kViewInset + kViewWidth, rcFrame.top + kViewInset + kViewHeight};
+
+    CheckDlgButton(IDC_VGA, 1);
+
+    SetSliderRange(IDC_DEPTH_SLIDER, kDepthSliderMin, kDepthSliderMax, false);
+    SetSliderPos(IDC_DEPTH_SLIDER, m_nDepthRange, true);
+    SetDlgItemInt(IDC_DEPTH_VALUE, m_nDepthRange);
+
+    CheckDlgButton(IDC_SHOW_OBJECT, 1);
+    CheckDlgButton(IDC_SHOW_TRACE, 1);
+
+    bool bBuffers = true;
+    if (m_frameBuf[0] == nullptr) {
+        bBuffers = AllocateFrameBuffers();
+        if (!bBuffers) {
+            MessageBox("Memory allocation error");
+        }
+    }
+
+    // Without buffers the camera has nowhere to write, so the connection is not opened and
+    // the dialog runs as it does without a library.
+    if (bBuffers && !OpenCamera()) {
+        return -1;
+    }
+
+    int nSliderMax = kDepthSliderMax;
+    if (g_nPType == 0) {
+        nSliderMax = kSliderMaxPType0;
+    } else if (g_nPType == 1) {
+        nSliderMax = kSliderMaxPType1;
+    }
+    SetSliderRange(IDC_DEPTH_SLIDER, kDepthSliderMin, nSliderMax, false);
+
+    if (g_cam.ZOLV_SetResolution != nullptr) {
+        g_cam.ZOLV_SetResolution(0, 640, 480);
+    }
+    if (g_cam.ZOLV_SetZoom != nullptr) {
+        g_cam.ZOLV_SetZoom(m_nZoom);
+    }
+    if (g_cam.ZOLV_SetDepthRange != nullptr) {
+        g_cam.ZOLV_SetDepthRange(kNearLimitMm, m_nDepthRange);
+    }
+    if (g_cam.ZOLV_SetEnableNear != nullptr) {
+        g_cam.ZOLV_SetEnableNear(1);
+    }
+    if (g_cam.ZOLV_LoadZDTable != nullptr) {
+        m_nZdType = g_cam.ZOLV_LoadZDTable(m_zdTable.data(), 0);
+    }
+    return 1;
+}
+
+bool CzolvEYE3DUSB_SampleDlg::AllocateFrameBuffers() {
+    for (FrameBufferPtr& fb : m_frameBuf) {
+        fb = AllocFrameBuffer();  // zero-filled, header written
+        if (fb == nullptr) {
+            FreeFrameBuffers();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CzolvEYE3DUSB_SampleDlg::FreeFrameBuffers() {
+    for (FrameBufferPtr& fb : m_frameBuf) {
+        fb.reset();
+    }
+}
+
+bool CzolvEYE3DUSB_SampleDlg::OpenCamera() {
+    if (!LoadCameraLibraryInto(m_hCamLib)) {
+        m_hCamLib.Free();
+        g_cam = CameraApi{};
+        MessageBox("zolvEYE_CAM.dll load error!");
+        return true;
+    }
+    if (g_cam.InitZolvCam == nullptr) {
+        return true;
+    }
+    if (g_cam.ZOLV_IsCameraConnected != nullptr && g_cam.ZOLV_IsCameraConnected() == 0) {
+        MessageBox("Please connect zolvEYE 3D USB Camera to run!");
+        return false;
+    }
+
+    g_nPType = g_cam.ZOLV_GetPType != nullptr ? g_cam.ZOLV_GetPType(0) : 0;
+    g_nCamMode = g_nPType != 0 ? 2 : 0;
+
+    const int nResult = g_cam.InitZolvCam(GetMessagePort(), WM_FRAME_READY, kInitArg3, kInitArg4,
+                                          m_frameBuf[0].get(), m_frameBuf[1].get(),
+                                          m_frameBuf[2].get(), g_nCamMode);
+    if (nResult == 0) {
+        MessageBox("Error Initilizing zolvEYE Camera!");
+        UnloadCameraLibrary(m_hCamLib);
+    }
+    return true;
+}
+
+void CzolvEYE3DUSB_SampleDlg::CloseCamera() {
+    if (m_hCamLib.IsLoaded()) {
+        if (g_cam.ZOLV_StopCam != nullptr) {
+            g_cam.ZOLV_StopCam(0);
+        }
+        if (g_cam.ExitZolvCam != nullptr) {
+            g_cam.ExitZolvCam();
+        }
+        UnloadCameraLibrary(m_hCamLib);
+    }
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnDestroy() {
+    CloseCamera();
+    FreeFrameBuffers();
+}
+
+LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
+    // No buffers means the camera was never given any; there is nothing to fetch into.
+    if (m_frameBuf[kDisplayBuffer] == nullptr || m_frameBuf[kSourceBuffer] == nullptr) {
+        return 0;
+    }
+    CDrawContext dc(ClientImage());
+    HandleFrameReady(*this, dc, *this, *m_pClock);
+    const RECT rcDirty = dc.TakeDirtyRect();
+    if (rcDirty.right > rcDirty.left && rcDirty.bottom > rcDirty.top) {
+        Invalidate(rcDirty);
+    }
+    return 0;
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnStartStop() {
+    m_nFrameCount = 0;
+    m_nLastClock = m_pClock->GetTickCount();
+
+    if (m_bRunning == 0) {
+        const int nQvga = IsDlgButtonChecked(IDC_VGA) != 0 ? 0 : 1;
+        if (g_cam.ZOLV_SetResolution != nullptr) {
+            if (nQvga == 0) {
+                g_cam.ZOLV_SetResolution(0, 640, 480);
+            } else {
+                g_cam.ZOLV_SetResolution(0, 320, 240);
+            }
+        }
+        if (g_cam.ZOLV_LoadZDTable != nullptr) {
+            m_nZdType = g_cam.ZOLV_LoadZDTable(m_zdTable.data(), nQvga);
+        }
+        if (g_cam.ZOLV_StartCam != nullptr) {
+            g_cam.ZOLV_StartCam(0);
+        }
+        if (g_cam.ZOLV_SetSavingMode != nullptr) {
+            g_cam.ZOLV_SetSavingMode(0);
+        }
+        m_bRunning = 1;
+        EnableDlgItem(IDC_VGA, false);
+        EnableDlgItem(IDC_QVGA, false);
+    } else {
+        if (g_cam.ZOLV_StopCam != nullptr) {
+            g_cam.ZOLV_StopCam(0);
+        }
+        m_bRunning = 0;
+        EnableDlgItem(IDC_VGA, true);
+        EnableDlgItem(IDC_QVGA, true);
+    }
+    SetDlgItemText(IDOK, m_bRunning == 1 ? "Stop" : "Start");
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnDepthRangeDraw(NMHDR*, LRESULT* pResult) {
+    if (pResult != nullptr) {
+        *pResult = CDRF_DODEFAULT;
+    }
+    const int nPos = GetSliderPos(IDC_DEPTH_SLIDER);
+    m_nDepthRange = nPos;
+    SetDlgItemInt(IDC_DEPTH_VALUE, nPos);
+    if (g_cam.ZOLV_SetDepthRange != nullptr) {
+        g_cam.ZOLV_SetDepthRange(kNearLimitMm, nPos);
+    }
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnShowRaw() {
+    m_bShowRaw = IsDlgButtonChecked(IDC_SHOW_RAW);
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnShowObject() {
+    m_bShowObject = IsDlgButtonChecked(IDC_SHOW_OBJECT);
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnShowSegment() {
+    m_bShowSegment = IsDlgButtonChecked(IDC_SHOW_SEGMENT);
+    // The next tracked centre becomes the selection again.
+    m_ptSelect = POINT{0, 0};
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnShowTrace() {
+    m_bShowTrace = IsDlgButtonChecked(IDC_SHOW_TRACE);
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnLButtonDown(unsigned, POINT point) {
+    // Strictly inside: a click on the view's border line picks nothing.
+    if (m_rcView.left < point.x && point.x < m_rcView.right && m_rcView.top < point.y &&
+        point.y < m_rcView.bottom) {
+        m_ptSelect = POINT{point.x - m_rcView.left, point.y - m_rcView.top};
+        m_bPickPending = 1;
+    }
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnPaint() {
+    // The window shows the client image itself; a minimised window has no client area here
+    // to draw the icon into, so there is nothing to add to the default painting.
+}
+
+HICON CzolvEYE3DUSB_SampleDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}

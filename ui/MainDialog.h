@@ -1,0 +1,47 @@
+// The viewer's one window: a modal dialog that owns the frame buffers, the camera library and
+// the viewer state, and routes the user's controls and the camera's frames to their handlers.
+#pragma once
+
+#include "camera/Records.h"
+#include "platform/Clock.h"
+#include "platform/Dialog.h"
+#include "platform/Module.h"
+
+class CzolvEYE3DUSB_SampleDlg : public CDialog, public ViewerState {
+public:
+    CzolvEYE3DUSB_SampleDlg();
+    ~CzolvEYE3DUSB_SampleDlg() override;
+
+    // The process clock behind the frame rate. Not owned; must outlive the dialog.
+    void SetClock(const CClock& clock) { m_pClock = &clock; }
+
+protected:
+    int OnInitDialog() override;
+
+    // Loads the camera library into module and resolves g_cam; false when it cannot be loaded.
+    virtual bool LoadCameraLibraryInto(CModule& module);
+
+    LRESULT OnFrameReady(WPARAM wParam, LPARAM lParam);
+    void OnStartStop();
+    void OnDepthRangeDraw(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnShowRaw();
+    void OnShowObject();
+    void OnShowSegment();
+    void OnShowTrace();
+    void OnLButtonDown(unsigned nFlags, POINT point);
+    void OnDestroy();
+    void OnPaint();
+    HICON OnQueryDragIcon();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // All five buffers or none: a partial set would hand the library null buffers.
+    bool AllocateFrameBuffers();
+    void FreeFrameBuffers();
+    // Opens the camera connection; false ends initialisation (no camera connected).
+    bool OpenCamera();
+    void CloseCamera();
+
+    const CClock* m_pClock;
+};
