@@ -1,0 +1,120 @@
+// The floor every benchmark is measured against: copying one 640 x 480 x 3 display image.
+// A bench program registers CopyFloor beside its own cases and ends with ZOLV_BENCH_MAIN();
+// every case is then also reported as a multiple of the floor measured in the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+inline constexpr size_t kFloorBytes = size_t{640} * 480 * 3;
+
+// One plain memcpy of a display image's pixel area per iteration.
+inline void CopyFloor(benchmark::State& state) {
+    std::vector<uint8_t> from(kFloorBytes, 0x5a);
+    std::vector<uint8_t> to(kFloorBytes, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kFloorBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kFloorBytes));
+}
+
+// Console output as usual, then a summary of every case as a ratio to the CopyFloor case of
+// the same run (real time per iteration; with repetitions, mean to mean and median to median).
+class CFloorRatioReporter : public benchmark::ConsoleReporter {
+public:
+    CFloorRatioReporter() : benchmark::ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            // With repetitions only the mean/median are worth a ratio; a spread is not a time.
+            const bool bAggregate = run.run_type == Run::RT_Aggregate;
+            if (run.error_occurred || run.aggregate_unit != benchmark::kTime ||
+                (!bAggregate && run.repetitions > 1) ||
+                (bAggregate && run.aggregate_name == "stddev")) {
+                continue;
+            }
+            m_runs.push_back(Entry{run.benchmark_name(), run.run_name.function_name,
+                                   run.aggregate_name, ToNanoseconds(run)});
+        }
+    }
+
+    void Finalize() override {
+        benchmark::ConsoleReporter::Finalize();
+        std::FILE* out = stdout;
+        std::fflush(out);
+        std::fprintf(out, "\nRatio to the floor (memcpy of %zu bytes, same run):\n", kFloorBytes);
+        bool bAny = false;
+        for (const Entry& e : m_runs) {
+            const double floorNs = FloorFor(e.aggregate);
+            if (floorNs <= 0.0 || e.function == "CopyFloor") {
+                continue;
+            }
+            std::fprintf(out, "  %-60s %8.2fx\n", e.name.c_str(), e.ns / floorNs);
+            bAny = true;
+        }
+        if (!bAny) {
+            std::fprintf(out, "  (no CopyFloor run to compare with)\n");
+        }
+        std::fflush(out);
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::string function;
+        std::string aggregate;  // empty for a plain iteration run
+        double ns;
+    };
+
+    static double ToNanoseconds(const Run& run) {
+        const double t = run.GetAdjustedRealTime();
+        switch (run.time_unit) {
+            case benchmark::kSecond:
+                return t * 1e9;
+            case benchmark::kMillisecond:
+                return t * 1e6;
+            case benchmark::kMicrosecond:
+                return t * 1e3;
+            case benchmark::kNanosecond:
+            default:
+                return t;
+        }
+    }
+
+    // The floor run of the same kind: plain with plain, mean with mean, median with median.
+    double FloorFor(const std::string& aggregate) const {
+        for (const Entry& e : m_runs) {
+            if (e.function == "CopyFloor" && e.aggregate == aggregate) {
+                return e.ns;
+            }
+        }
+        return 0.0;
+    }
+
+    std::vector<Entry> m_runs;
+};
+
+inline int RunBesideFloor(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    CFloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+#define ZOLV_BENCH_MAIN()                  \
+    int main(int argc, char** argv) {      \
+        return RunBesideFloor(argc, argv); \
+    }
