@@ -1,0 +1,167 @@
+#include "tests/e2e/ScreenCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr int kHueBinDegrees = 20;
+constexpr int kHueBins = 360 / kHueBinDegrees;
+constexpr int kMarkerBlock = 4;
+// A bin counts when it holds at least this share (per mille) of the view.
+constexpr int kHueBinMinPerMille = 5;
+
+bool ReadToken(const std::vector<uint8_t>& b, size_t* pPos, long* pValue) {
+    size_t i = *pPos;
+    for (;;) {
+        while (i < b.size() && std::isspace(b[i])) {
+            ++i;
+        }
+        if (i < b.size() && b[i] == '#') {
+            while (i < b.size() && b[i] != '\n') {
+                ++i;
+            }
+            continue;
+        }
+        break;
+    }
+    long v = 0;
+    size_t nDigits = 0;
+    while (i < b.size() && std::isdigit(b[i]) && nDigits < 9) {
+        v = v * 10 + (b[i] - '0');
+        ++i;
+        ++nDigits;
+    }
+    if (nDigits == 0 || (i < b.size() && std::isdigit(b[i]))) {
+        return false;
+    }
+    *pPos = i;
+    *pValue = v;
+    return true;
+}
+
+bool IsColour(const uint8_t* p, uint8_t r, uint8_t g, uint8_t b) {
+    return p[0] == r && p[1] == g && p[2] == b;
+}
+
+}  // namespace
+
+bool ParsePpm(const std::vector<uint8_t>& bytes, RgbImage* pImage) {
+    if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') {
+        return false;
+    }
+    size_t pos = 2;
+    long w = 0, h = 0, maxval = 0;
+    if (!ReadToken(bytes, &pos, &w) || !ReadToken(bytes, &pos, &h) ||
+        !ReadToken(bytes, &pos, &maxval)) {
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || maxval != 255) {
+        return false;
+    }
+    // Exactly one whitespace byte separates the header from the samples.
+    if (pos >= bytes.size() || !std::isspace(bytes[pos])) {
+        return false;
+    }
+    ++pos;
+    const size_t nBytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+    if (bytes.size() - pos < nBytes) {
+        return false;
+    }
+    pImage->width = static_cast<int>(w);
+    pImage->height = static_cast<int>(h);
+    pImage->rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(pos + nBytes));
+    return true;
+}
+
+bool ReadPpm(const std::string& path, RgbImage* pImage) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    return ParsePpm(bytes, pImage);
+}
+
+ScreenFindings InspectView(const RgbImage& image) {
+    ScreenFindings f;
+    const int w = image.width;
+    const int h = image.height;
+    if (w <= 0 || h <= 0 || image.rgb.size() < static_cast<size_t>(w) * h * 3) {
+        return f;
+    }
+    auto at = [&](int x, int y) { return &image.rgb[(static_cast<size_t>(y) * w + x) * 3]; };
+
+    std::array<long, kHueBins> hueCount{};
+    long nSaturated = 0;
+    for (int y = 0; y < h; ++y) {
+        int nRowRun = 0;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = at(x, y);
+            const int r = p[0], g = p[1], b = p[2];
+            const int mx = std::max({r, g, b});
+            const int mn = std::min({r, g, b});
+            if (mx - mn >= 128) {
+                ++nSaturated;
+                const double c = mx - mn;
+                double hue = 0;
+                if (mx == r) {
+                    hue = 60.0 * ((g - b) / c);
+                } else if (mx == g) {
+                    hue = 60.0 * ((b - r) / c + 2.0);
+                } else {
+                    hue = 60.0 * ((r - g) / c + 4.0);
+                }
+                if (hue < 0) {
+                    hue += 360.0;
+                }
+                ++hueCount[std::min(kHueBins - 1, static_cast<int>(hue) / kHueBinDegrees)];
+            }
+            if (IsColour(p, 255, 0, 0)) {
+                ++f.nRedPixels;
+            }
+            if (IsColour(p, 0, 255, 255)) {
+                ++f.nCyanPixels;
+                f.nLongestCyanRow = std::max(f.nLongestCyanRow, ++nRowRun);
+            } else {
+                nRowRun = 0;
+            }
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        int nRun = 0;
+        for (int y = 0; y < h; ++y) {
+            nRun = IsColour(at(x, y), 0, 255, 255) ? nRun + 1 : 0;
+            f.nLongestCyanColumn = std::max(f.nLongestCyanColumn, nRun);
+        }
+    }
+    for (int y = 0; y + kMarkerBlock <= h && !f.bRedBlock; ++y) {
+        for (int x = 0; x + kMarkerBlock <= w && !f.bRedBlock; ++x) {
+            bool bAll = true;
+            for (int j = 0; j < kMarkerBlock && bAll; ++j) {
+                for (int i = 0; i < kMarkerBlock && bAll; ++i) {
+                    bAll = IsColour(at(x + i, y + j), 255, 0, 0);
+                }
+            }
+            f.bRedBlock = bAll;
+        }
+    }
+    const long nPixels = static_cast<long>(w) * h;
+    f.nSaturatedPercent = static_cast<int>(nSaturated * 100 / nPixels);
+    for (long n : hueCount) {
+        if (n * 1000 >= nPixels * kHueBinMinPerMille) {
+            ++f.nHueBins;
+        }
+    }
+    return f;
+}
+
+bool LooksLikeTrackedScene(const ScreenFindings& f) {
+    return f.nSaturatedPercent >= 30 && f.nHueBins >= 4 && f.bRedBlock && f.nLongestCyanRow >= 12 &&
+           f.nLongestCyanColumn >= 12;
+}

@@ -1,0 +1,33 @@
+// Reads a screenshot of the view and tells whether it shows a coloured depth scene with the
+// tracking overlay drawn over it. Used by the end-to-end test on real screenshots.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // rows top to bottom, red, green, blue
+};
+
+// Binary PPM (P6, maxval 255). False on anything else or a short file.
+bool ReadPpm(const std::string& path, RgbImage* pImage);
+bool ParsePpm(const std::vector<uint8_t>& bytes, RgbImage* pImage);
+
+struct ScreenFindings {
+    int nSaturatedPercent = 0;  // pixels whose channels spread by at least half the scale
+    int nHueBins = 0;           // 20-degree hue bins that hold a visible share of them
+    int nRedPixels = 0;         // exactly (255, 0, 0)
+    bool bRedBlock = false;     // some 4 x 4 block entirely (255, 0, 0): a filled marker
+    int nCyanPixels = 0;        // exactly (0, 255, 255)
+    int nLongestCyanRow = 0;    // longest horizontal run of exact cyan: a box edge
+    int nLongestCyanColumn = 0;
+};
+
+ScreenFindings InspectView(const RgbImage& image);
+
+// The scene is coloured by depth (many saturated pixels over several hues), and the overlay
+// left a filled red marker and cyan box edges.
+bool LooksLikeTrackedScene(const ScreenFindings& f);

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# End to end: the built viewer with the stand-in camera on a virtual X display.
+# Usage (under xvfb-run -a): viewer_e2e.sh VIEWER SCREEN_CHECK OUTDIR
+#  1. Start is pressed; a few seconds later the view must show the coloured depth scene with
+#     the tracking overlay, and the rate label must read close to the camera's frame rate.
+#  2. Exit ends the viewer with status 0.
+#  3. With no camera connected, the viewer reports it in a message box.
+set -uo pipefail
+
+viewer="$1"
+screen_check="$2"
+out="$3"
+mkdir -p "$out"
+
+title="zolvEYE3DUSB Sample Object"
+box_caption="$(basename "$viewer")"
+
+# Client pixels, from the dialog template's units (x * 6 / 4, y * 13 / 8).
+start_xy=(582 655)      # centre of "Start"
+exit_xy=(673 655)       # centre of "Exit"
+view_geom="640x480+27+32"   # the view: image frame's top-left + 16
+fps_geom="53x13+482+655"    # the rate label
+
+fps=10 # low enough that a loaded machine or a sanitizer build keeps up with every frame
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# Prints the id of the first window named exactly $1, waiting up to ~10 s for it.
+find_window() {
+    local wid=""
+    for _ in $(seq 100); do
+        wid="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$wid" ]; then
+            echo "$wid"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+click() { # window x y
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Waits up to ~$2 s for pid $1 to end; prints its status. Kills it when it does not end.
+wait_exit() {
+    local pid="$1" limit=$(($2 * 10))
+    for _ in $(seq "$limit"); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            local status=0
+            wait "$pid" || status=$?
+            echo "$status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "timeout"
+    return 1
+}
+
+# Reads the number shown in the rate label of screenshot $1.
+read_rate() {
+    convert "$1" -crop "$fps_geom" +repage -colorspace Gray -resize 600% \
+        -threshold 60% "$out/fps.png"
+    tesseract "$out/fps.png" stdout --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null |
+        tr -cd '0-9'
+}
+
+# ---- 1 and 2: the running picture, then Exit ----
+ZOLVCAM_FPS=$fps "$viewer" >"$out/viewer1.log" 2>&1 &
+pid=$!
+if ! wid="$(find_window "$title")"; then
+    fail "the viewer window did not appear"
+    kill -9 "$pid" 2>/dev/null
+    cat "$out/viewer1.log" >&2
+    exit 1
+fi
+click "$wid" "${start_xy[@]}"
+sleep 3
+import -window "$wid" "$out/running.png"
+convert "$out/running.png" -crop "$view_geom" +repage "$out/view.ppm"
+if ! "$screen_check" "$out/view.ppm"; then
+    fail "the view does not show the coloured scene with its overlay (see $out/running.png)"
+fi
+rate="$(read_rate "$out/running.png")"
+echo "rate label reads '${rate}' at ${fps} frames per second"
+if [ -z "$rate" ] || [ "$rate" -lt $((fps * 8 / 10)) ] || [ "$rate" -gt $((fps * 12 / 10)) ]; then
+    fail "rate label '${rate}' is not close to ${fps}"
+fi
+click "$wid" "${exit_xy[@]}"
+status="$(wait_exit "$pid" 5)"
+if [ "$status" != "0" ]; then
+    fail "Exit: viewer ended with '${status}', expected 0"
+    cat "$out/viewer1.log" >&2
+fi
+
+# ---- 3: no camera connected ----
+ZOLVCAM_CONNECTED=0 "$viewer" >"$out/viewer2.log" 2>&1 &
+pid=$!
+if box="$(find_window "$box_caption")"; then
+    import -window "$box" "$out/nocamera.png"
+    text="$(convert "$out/nocamera.png" -colorspace Gray -resize 300% png:- |
+        tesseract stdin stdout --psm 6 2>/dev/null | tr '\n' ' ')"
+    echo "message box reads: $text"
+    case "$text" in
+    *"Please connect"*"Camera to run"*) ;;
+    *) fail "the message box does not ask for the camera (see $out/nocamera.png)" ;;
+    esac
+    xdotool key --window "$box" Return
+    sleep 0.5
+    if xdotool search --onlyvisible --name "^${box_caption}\$" >/dev/null 2>&1; then
+        # Keys may not reach an unfocused window on a bare X server: press OK instead.
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    fi
+else
+    fail "no message box titled '$box_caption' appeared without a camera"
+fi
+if wid="$(find_window "$title")"; then
+    click "$wid" "${exit_xy[@]}"
+else
+    fail "the viewer window did not appear after the no-camera message"
+fi
+status="$(wait_exit "$pid" 5)"
+if [ "$status" != "0" ]; then
+    fail "no camera: viewer ended with '${status}', expected 0"
+    cat "$out/viewer2.log" >&2
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; screenshots in $out" >&2
+    exit 1
+fi
+echo "all end-to-end checks passed; screenshots in $out"
