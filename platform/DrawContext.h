@@ -64,8 +64,12 @@ public:
     CClientImage& Image() { return m_image; }
 
 private:
+    void FillClipped(int64_t left, int64_t top, int64_t right, int64_t bottom, COLORREF3 c);
+    void AddDirty(int64_t left, int64_t top, int64_t right, int64_t bottom);
+
     CClientImage& m_image;
     Pen m_pen{};
     POINT m_ptCurrent{0, 0};
     RECT m_rcDirty{0, 0, 0, 0};
+    std::vector<uint32_t> m_colMap;  // byte offset of the source pixel per visible view column
 };
