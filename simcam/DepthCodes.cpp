@@ -1,0 +1,108 @@
+#include "simcam/DepthCodes.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "camera/Records.h"
+#include "simcam/SimTypes.h"
+
+namespace simcam {
+
+namespace {
+
+// Code c covers depths kCodeNearMm + span * ((c - 2) / 253)^2: steps of about 0.1 mm near
+// the camera growing to about 60 mm at 8 m.
+double CodeCurve(int code) {
+    const double f = (code - 2) / 253.0;
+    return kCodeNearMm + (kCodeFarMm - kCodeNearMm) * f * f;
+}
+
+struct CodeLookup {
+    std::array<uint8_t, kCodeFarMm + 1> code{};
+    CodeLookup() {
+        int c = 2;
+        for (int d = kCodeNearMm; d <= kCodeFarMm; ++d) {
+            while (c < 255 && std::fabs(CodeCurve(c + 1) - d) <= std::fabs(CodeCurve(c) - d)) {
+                ++c;
+            }
+            code[d] = static_cast<uint8_t>(c);
+        }
+        for (int d = 1; d < kCodeNearMm; ++d) {
+            code[d] = 2;  // nearer than the table reaches: the nearest code
+        }
+        code[0] = 0;
+    }
+};
+
+const CodeLookup& Lookup() {
+    static const CodeLookup lookup;
+    return lookup;
+}
+
+}  // namespace
+
+int QvgaCodeDepth(int code) {
+    if (code < 2 || code > 255) {
+        return 0;
+    }
+    return static_cast<int>(std::lround(CodeCurve(code)));
+}
+
+uint8_t QvgaCodeOf(int depthMm) {
+    if (depthMm <= 0 || depthMm > kCodeFarMm) {
+        return 0;
+    }
+    return Lookup().code[depthMm];
+}
+
+int FillDepthTable(int32_t* table, bool bQvga) {
+    if (bQvga) {
+        for (int c = 0; c < kQvgaTableEntries; ++c) {
+            table[c] = QvgaCodeDepth(c);
+        }
+        return kQvgaTableEntries;
+    }
+    table[0] = 0;
+    for (int k = 1; k < kVgaTableEntries; ++k) {
+        table[k] = k * 64 + 32;  // middle of the samples that shift down to k
+    }
+    return 0;
+}
+
+int WriteSourceImage(const uint16_t* small, bool bQvga, uint8_t* buffer) {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biPlanes = 1;
+    h.biCompression = 0;
+    uint8_t* pixels = buffer + sizeof(BITMAPINFOHEADER);
+    int bytes = 0;
+    if (bQvga) {
+        h.biWidth = kSmallWidth;
+        h.biHeight = kSmallHeight;
+        h.biBitCount = 8;
+        bytes = kSmallPixels;
+        for (int p = 0; p < kSmallPixels; ++p) {
+            pixels[p] = QvgaCodeOf(small[p]);
+        }
+    } else {
+        h.biWidth = kVgaWidth;
+        h.biHeight = kVgaHeight;
+        h.biBitCount = 16;
+        bytes = kVgaWidth * kVgaHeight * 2;
+        for (int y = 0; y < kVgaHeight; ++y) {
+            const uint16_t* row = small + (y / 2) * kSmallWidth;
+            uint8_t* out = pixels + y * kVgaWidth * 2;
+            for (int x = 0; x < kVgaWidth; ++x) {
+                const uint16_t d = row[x / 2];
+                out[2 * x] = static_cast<uint8_t>(d & 0xFF);  // little-endian
+                out[2 * x + 1] = static_cast<uint8_t>(d >> 8);
+            }
+        }
+    }
+    h.biSizeImage = static_cast<uint32_t>(bytes);
+    std::memcpy(buffer, &h, sizeof(h));
+    return bytes;
+}
+
+}  // namespace simcam

@@ -1,0 +1,148 @@
+#include "simcam/SimTracker.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace simcam {
+
+CTracker::CTracker() : m_label(kSmallPixels), m_queue(kSmallPixels) {}
+
+void CTracker::Track(const uint16_t* depth, const SimParams& params, TrackResult* out) {
+    *out = TrackResult{};
+    if (depth == nullptr) {
+        return;
+    }
+    const int lo = TrackNear(params);
+    const int hi = TrackFar(params);
+    auto inRange = [&](int p) { return depth[p] != 0 && depth[p] >= lo && depth[p] < hi; };
+
+    std::fill(m_label.begin(), m_label.end(), 0);
+    Region best[kMaxObjects];
+    int nBest = 0;
+    int nQueued = 0;
+    int nextId = 1;
+    for (int seed = 0; seed < kSmallPixels; ++seed) {
+        if (m_label[seed] != 0 || !inRange(seed)) {
+            continue;
+        }
+        // Flood fill over 8-neighbours that continue the same surface.
+        Region r;
+        r.nId = nextId++;
+        r.nStart = nQueued;
+        r.nMinMm = depth[seed];
+        m_label[seed] = r.nId;
+        m_queue[nQueued++] = seed;
+        for (int head = r.nStart; head < nQueued; ++head) {
+            const int p = m_queue[head];
+            const int x = p % kSmallWidth, y = p / kSmallWidth;
+            r.nMinMm = std::min<int>(r.nMinMm, depth[p]);
+            for (int ny = std::max(0, y - 1); ny <= std::min(kSmallHeight - 1, y + 1); ++ny) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(kSmallWidth - 1, x + 1); ++nx) {
+                    const int q = ny * kSmallWidth + nx;
+                    if (m_label[q] == 0 && inRange(q) &&
+                        std::abs(int{depth[q]} - int{depth[p]}) <= kJoinStepMm) {
+                        m_label[q] = r.nId;
+                        m_queue[nQueued++] = q;
+                    }
+                }
+            }
+        }
+        r.nPixels = nQueued - r.nStart;
+        if (r.nPixels < kMinObjectPixels) {
+            continue;
+        }
+        // Keep the two regions with the nearest points, nearest first; ties keep scan order.
+        int at = nBest;
+        while (at > 0 && r.nMinMm < best[at - 1].nMinMm) {
+            --at;
+        }
+        if (at < kMaxObjects) {
+            for (int i = std::min(nBest, kMaxObjects - 1); i > at; --i) {
+                best[i] = best[i - 1];
+            }
+            best[at] = r;
+            nBest = std::min(nBest + 1, kMaxObjects);
+        }
+    }
+    out->nCount = nBest;
+    for (int i = 0; i < nBest; ++i) {
+        Describe(depth, best[i], &out->obj[i]);
+    }
+}
+
+void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObject* obj) const {
+    double sumX = 0.0, sumY = 0.0, sumZ = 0.0;
+    RECT box{kSmallWidth, kSmallHeight, 0, 0};
+    float bestMean = 1e9f;
+    int bestP = m_queue[region.nStart];
+    for (int i = region.nStart; i < region.nStart + region.nPixels; ++i) {
+        const int p = m_queue[i];
+        const int x = p % kSmallWidth, y = p / kSmallWidth;
+        sumX += x;
+        sumY += y;
+        sumZ += depth[p];
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+        // The peak is judged on the mean of the region's pixels around it, so one noisy
+        // sample cannot pull it across the object.
+        int sum = 0, n = 0;
+        for (int ny = std::max(0, y - 1); ny <= std::min(kSmallHeight - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(kSmallWidth - 1, x + 1); ++nx) {
+                const int q = ny * kSmallWidth + nx;
+                if (m_label[q] == region.nId) {
+                    sum += depth[q];
+                    ++n;
+                }
+            }
+        }
+        const float mean = static_cast<float>(sum) / static_cast<float>(n);
+        if (mean < bestMean || (mean == bestMean && p < bestP)) {
+            bestMean = mean;
+            bestP = p;
+        }
+    }
+    const int n = region.nPixels;
+    obj->nPixels = n;
+    obj->rcObject = box;
+    obj->peak = {static_cast<float>(bestP % kSmallWidth), static_cast<float>(bestP / kSmallWidth),
+                 bestMean};
+    obj->center = {static_cast<float>(sumX / n), static_cast<float>(sumY / n),
+                   static_cast<float>(sumZ / n)};
+
+    RECT hand{kSmallWidth, kSmallHeight, 0, 0};
+    const float handFar = bestMean + static_cast<float>(kHandSpanMm);
+    for (int i = region.nStart; i < region.nStart + n; ++i) {
+        const int p = m_queue[i];
+        if (static_cast<float>(depth[p]) <= handFar) {
+            const int x = p % kSmallWidth, y = p / kSmallWidth;
+            hand.left = std::min(hand.left, x);
+            hand.top = std::min(hand.top, y);
+            hand.right = std::max(hand.right, x + 1);
+            hand.bottom = std::max(hand.bottom, y + 1);
+        }
+    }
+    if (hand.right == 0) {
+        hand = obj->rcObject;  // no pixel lies within the span of the smoothed peak
+    }
+    obj->rcHand = hand;
+}
+
+void FillPeakInfo(const TrackResult& result, PeakInfo* info) {
+    PeakInfo rec;
+    std::memset(&rec, 0, sizeof(rec));
+    const int n = std::clamp(result.nCount, 0, kMaxObjects);
+    for (int i = 0; i < n; ++i) {
+        const TrackedObject& o = result.obj[i];
+        rec.box[i] = o.rcHand;
+        rec.peak[i] = o.peak;
+        rec.center[i] = o.center;
+        rec.valid[i] = 1;
+        rec.area[i] = o.rcObject;
+    }
+    std::memcpy(info, &rec, sizeof(rec));
+}
+
+}  // namespace simcam
