@@ -1,0 +1,180 @@
+#include "pipeline/Overlay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "camera/CameraApi.h"
+#include "pipeline/Saturate.h"
+
+namespace {
+
+constexpr COLORREF3 kObjectColor{0, 0, 255};
+constexpr COLORREF3 kBoxColor{0, 255, 255};
+constexpr COLORREF3 kPeakColor{87, 135, 215};
+constexpr COLORREF3 kCenterColor{255, 0, 0};
+constexpr COLORREF3 kTrailColor{255, 255, 0};
+
+constexpr int kMarkerHalf = 4;
+constexpr int kTrailHalf = 2;
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 480;
+constexpr int kArrowPenWidth = 2;
+
+// View-relative rectangle moved into client coordinates; wild values saturate instead of
+// overflowing (the drawing context clips them away).
+RECT ToClient(const RECT& rc, int x0, int y0) {
+    return RECT{ClampToInt(int64_t{x0} + rc.left), ClampToInt(int64_t{y0} + rc.top),
+                ClampToInt(int64_t{x0} + rc.right), ClampToInt(int64_t{y0} + rc.bottom)};
+}
+
+RECT SquareAround(int64_t x, int64_t y, int half) {
+    return RECT{ClampToInt(x - half), ClampToInt(y - half), ClampToInt(x + half),
+                ClampToInt(y + half)};
+}
+
+int WrapSlot(int i) {
+    i %= kTraceSlots;
+    return i < 0 ? i + kTraceSlots : i;
+}
+
+void DrawObjectBoxes(CDrawContext& dc, int x0, int y0) {
+    RECT boxes[2] = {};
+    int n = g_cam.ZOLV_GetObject != nullptr ? g_cam.ZOLV_GetObject(boxes, 2) : 0;
+    // The library reports how many it wrote; there is room for two, whatever it claims.
+    n = n < 0 ? 0 : (n > 2 ? 2 : n);
+    for (int i = 0; i < n; ++i) {
+        dc.FrameRect(ToClient(MapToView(boxes[i]), x0, y0), kObjectColor);
+    }
+}
+
+void WriteLabels(CDialogItems& items, const PeakInfo& peak) {
+    const Point3f& p = peak.peak[0];
+    const Point3f& c = peak.center[0];
+    const float ddx = p.x - c.x;
+    const float ddy = p.y - c.y;
+    const float sum = ddx * ddx + ddy * ddy;
+    const float dist = static_cast<float>(std::sqrt(static_cast<double>(sum)));
+    const int pz = SaturateToInt(p.z);
+    const int cz = SaturateToInt(c.z);
+    char text[128];
+    std::snprintf(text, sizeof text, "x:%d, y:%d, z:%d  %d %d", SaturateToInt(p.x),
+                  SaturateToInt(p.y), pz, SaturateToInt(dist), ClampToInt(int64_t{pz} - cz));
+    items.SetDlgItemText(IDC_PEAK_POINT, text);
+    std::snprintf(text, sizeof text, "x:%d, y:%d, z:%d", SaturateToInt(c.x), SaturateToInt(c.y),
+                  cz);
+    items.SetDlgItemText(IDC_CENTER_POINT, text);
+}
+
+// Red line from the centre to the peak and a two-winged head at the peak.
+void DrawArrow(CDrawContext& dc, POINT pt, POINT ct, int x0, int y0) {
+    const CDrawContext::Pen previous =
+        dc.SelectPen(CDrawContext::Pen{kArrowPenWidth, kCenterColor});
+    const int64_t peakX = int64_t{x0} + pt.x;
+    const int64_t peakY = int64_t{y0} + pt.y;
+    dc.MoveTo(ClampToInt(peakX), ClampToInt(peakY));
+    dc.LineTo(ClampToInt(int64_t{x0} + ct.x), ClampToInt(int64_t{y0} + ct.y));
+
+    // Differences of saturated coordinates can exceed int; clamping keeps dy * dy in range.
+    const int64_t dx = ClampToInt(int64_t{pt.x} - ct.x);
+    const int64_t dy = ClampToInt(int64_t{pt.y} - ct.y);
+    const float dy2 = static_cast<float>(dy * dy);
+    const float dx2 = static_cast<float>(dx) * static_cast<float>(dx);
+    const float len = static_cast<float>(std::sqrt(static_cast<double>(dy2 + dx2)));
+    // Peak and centre on the same pixel give no direction, so no head.
+    if (len > 0.0f && std::isfinite(len)) {
+        const float ux = static_cast<float>(dx) / len;
+        const float uy = static_cast<float>(dy) / len;
+        const float px = static_cast<float>(pt.x);
+        const float py = static_cast<float>(pt.y);
+        const int w1x = SaturateToInt(px - 8 * uy - 32 * ux);
+        const int w1y = SaturateToInt(py + 8 * ux - 32 * uy);
+        const int w2x = SaturateToInt(px + 8 * uy - 32 * ux);
+        const int w2y = SaturateToInt(py - 8 * ux - 32 * uy);
+        dc.MoveTo(ClampToInt(peakX), ClampToInt(peakY));
+        dc.LineTo(ClampToInt(int64_t{x0} + w1x), ClampToInt(int64_t{y0} + w1y));
+        dc.MoveTo(ClampToInt(peakX), ClampToInt(peakY));
+        dc.LineTo(ClampToInt(int64_t{x0} + w2x), ClampToInt(int64_t{y0} + w2y));
+    }
+    dc.SelectPen(previous);
+}
+
+void DrawObject(ViewerState& state, CDrawContext& dc, const PeakInfo& peak, int i, int x0, int y0) {
+    dc.FrameRect(ToClient(MapToView(peak.area[i]), x0, y0), kBoxColor);
+    const POINT pt = MapToView(peak.peak[i].x, peak.peak[i].y);
+    const POINT ct = MapToView(peak.center[i].x, peak.center[i].y);
+    dc.FillRect(SquareAround(int64_t{x0} + pt.x, int64_t{y0} + pt.y, kMarkerHalf), kPeakColor);
+    dc.FillRect(SquareAround(int64_t{x0} + ct.x, int64_t{y0} + ct.y, kMarkerHalf), kCenterColor);
+    if (state.m_ptSelect.x == 0 && state.m_ptSelect.y == 0) {
+        state.m_ptSelect = ct;
+    }
+    DrawArrow(dc, pt, ct, x0, y0);
+    PushTrace(state, pt);
+}
+
+void DrawTrail(const ViewerState& state, CDrawContext& dc, int x0, int y0) {
+    const int tail = WrapSlot(state.m_nTraceTail);
+    for (int i = WrapSlot(state.m_nTraceHead - 1); i != tail; i = WrapSlot(i - 1)) {
+        const int64_t x = state.m_trace[size_t(i)].x;
+        const int64_t y = state.m_trace[size_t(i)].y;
+        if (x - kTrailHalf > 0 && x + kTrailHalf < kViewWidth && y - kTrailHalf > 0 &&
+            y + kTrailHalf < kViewHeight) {
+            dc.FillRect(SquareAround(x0 + x, y0 + y, kTrailHalf), kTrailColor);
+        }
+    }
+}
+
+}  // namespace
+
+RECT MapToView(const RECT& box) {
+    return RECT{ClampToInt(2 * (int64_t{319} - box.right)), ClampToInt(2 * int64_t{box.top}),
+                ClampToInt(2 * (int64_t{319} - box.left)), ClampToInt(2 * int64_t{box.bottom})};
+}
+
+POINT MapToView(float x, float y) {
+    return POINT{SaturateToInt((320 - x - 1) * 2), SaturateToInt(y * 2)};
+}
+
+void PushTrace(ViewerState& state, POINT pt) {
+    const int head = WrapSlot(state.m_nTraceHead);
+    state.m_trace[size_t(head)] = pt;
+    state.m_nTraceHead = WrapSlot(head + 1);
+    state.m_nTraceTail = WrapSlot(state.m_nTraceTail);
+    if (state.m_nTraceHead == state.m_nTraceTail) {
+        state.m_nTraceTail = WrapSlot(state.m_nTraceTail + 1);
+    }
+}
+
+void DrawTrackingOverlay(ViewerState& state, CDrawContext& dc, CDialogItems& items,
+                         PeakInfo& peak) {
+    const int x0 = state.m_rcView.left;
+    const int y0 = state.m_rcView.top;
+
+    const int bNear = g_cam.ZOLV_IsNearObject != nullptr ? g_cam.ZOLV_IsNearObject() : 0;
+    if (bNear != 0 && peak.valid[0] != 0) {
+        if (peak.center[0].y <= 0 && g_cam.ZOLV_GetPeakPos != nullptr) {
+            g_cam.ZOLV_GetPeakPos(&peak);
+        }
+        if (peak.peak[0].x == 0.0f) {
+            peak.peak[0].x = 1.0f;
+        }
+    }
+
+    if (state.m_bShowObject != 0) {
+        DrawObjectBoxes(dc, x0, y0);
+    }
+
+    WriteLabels(items, peak);
+
+    dc.FrameRect(ToClient(MapToView(peak.box[0]), x0, y0), kBoxColor);
+    dc.FrameRect(ToClient(MapToView(peak.box[1]), x0, y0), kBoxColor);
+
+    for (int i = 0; i < 2; ++i) {
+        if (peak.valid[i] != 0) {
+            DrawObject(state, dc, peak, i, x0, y0);
+        }
+    }
+
+    if (state.m_bShowTrace != 0) {
+        DrawTrail(state, dc, x0, y0);
+    }
+}
