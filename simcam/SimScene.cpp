@@ -58,11 +58,15 @@ HandMotion MotionOf(ESceneKind kind, int h, uint32_t frame) {
     HandMotion m{};
     const bool bTwo = kind == ESceneKind::TwoHands;
     const float fh = static_cast<float>(h);
-    const float xBase = bTwo ? (h == 0 ? -290.0f : 290.0f) : 0.0f;
-    const float xAmp = bTwo ? 110.0f : 220.0f;
-    m.pos.x = xBase + xAmp * Wave(frame, h == 0 ? 237.0f : 263.0f, 1.3f * fh);
-    m.pos.y = 70.0f * Wave(frame, h == 0 ? 163.0f : 181.0f, 0.7f + 2.1f * fh);
+    // Positions are set in image terms (pixels at zoom 50) so a hand stays in view at any
+    // depth; the two hands of a pair keep to their own halves.
     m.pos.z = 1200.0f + 600.0f * Wave(frame, h == 0 ? 301.0f : 331.0f, 2.4f * fh);
+    const float uBase = bTwo ? (h == 0 ? 92.0f : 228.0f) : 160.0f;
+    const float uAmp = bTwo ? 20.0f : 60.0f;
+    const float u = uBase + uAmp * Wave(frame, h == 0 ? 237.0f : 263.0f, 1.3f * fh);
+    const float v = 125.0f + 35.0f * Wave(frame, h == 0 ? 163.0f : 181.0f, 0.7f + 2.1f * fh);
+    m.pos.x = (u - kCx) * m.pos.z / kBaseFocal;
+    m.pos.y = (v - kCy) * m.pos.z / kBaseFocal;
     m.fPitch = 0.17f + 0.09f * Wave(frame, 199.0f, fh);
     m.fYaw = 0.17f * Wave(frame, 173.0f, 0.5f * fh);
     m.fRoll = 0.26f * Wave(frame, 211.0f, fh);
@@ -218,18 +222,21 @@ void CSimScene::AddSensorEffects(uint32_t frameIndex, const SimParams& params, u
                 depth[p] = 0;
                 continue;
             }
+            // Pixels just behind a depth step (the background beside an object's outline) get
+            // no clean return.
+            const float stepFrom = d - kEdgeStepMm;
             bool bEdge = false;
             if (u > 0) {
-                bEdge |= std::fabs(m_clean[p - 1] - d) > kEdgeStepMm;
+                bEdge |= m_clean[p - 1] < stepFrom;
             }
             if (u + 1 < kSmallWidth) {
-                bEdge |= std::fabs(m_clean[p + 1] - d) > kEdgeStepMm;
+                bEdge |= m_clean[p + 1] < stepFrom;
             }
             if (v > 0) {
-                bEdge |= std::fabs(m_clean[p - kSmallWidth] - d) > kEdgeStepMm;
+                bEdge |= m_clean[p - kSmallWidth] < stepFrom;
             }
             if (v + 1 < kSmallHeight) {
-                bEdge |= std::fabs(m_clean[p + kSmallWidth] - d) > kEdgeStepMm;
+                bEdge |= m_clean[p + kSmallWidth] < stepFrom;
             }
             if (bEdge && drop < kEdgeDropChance) {
                 depth[p] = 0;
