@@ -1,0 +1,145 @@
+// Depth-image colouring of one 640 x 480 frame in each view, beside the copy floor.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/BenchFloor.h"
+#include "camera/Records.h"
+#include "pipeline/Colorize.h"
+
+namespace {
+
+constexpr int kSmallW = 320;
+constexpr int kSmallH = 240;
+constexpr int kFrameW = 640;
+constexpr int kFrameH = 480;
+
+// A room as the camera sees it: back wall with a slope, floor coming closer towards the
+// bottom, a hand with fingers in front, sensor noise, dropouts and a too-far window.
+double SceneDepth(double x, double y, std::mt19937& rng) {
+    double d = 3200.0 - 1.5 * x;  // back wall, turned slightly
+    if (y > 0.65 * kSmallH) {
+        d = std::min(d, 1200.0 + (kSmallH - y) * 25.0);  // floor
+    }
+    if (x > 230 && x < 300 && y > 20 && y < 90) {
+        d = 9000.0;  // a window: beyond what the sensor measures
+    }
+    const double hx = x - 150.0, hy = y - 120.0;
+    if (hx * hx / 900.0 + hy * hy / 1600.0 < 1.0) {
+        d = 650.0 + 0.8 * hy;  // palm
+    }
+    for (int f = 0; f < 4; ++f) {
+        const double fx = 128.0 + 14.0 * f;
+        if (std::fabs(x - fx) < 4.0 && y > 50.0 && y < 82.0) {
+            d = 700.0 + 2.0 * (82.0 - y);  // finger
+        }
+    }
+    std::normal_distribution<double> noise(0.0, 4.0);
+    if (rng() % 40 == 0) {
+        return 0.0;  // dropout
+    }
+    return std::max(0.0, d + noise(rng));
+}
+
+struct CFrameFixture {
+    FrameBufferPtr src = AllocFrameBuffer();
+    FrameBufferPtr dst = AllocFrameBuffer();
+    std::vector<uint16_t> small = std::vector<uint16_t>(kSmallW * kSmallH);
+    std::vector<uint16_t> full = std::vector<uint16_t>(kFrameW * kFrameH);
+    PeakInfo peak{};
+    ViewerState state;
+
+    CFrameFixture() {
+        std::mt19937 rng(7);
+        for (int y = 0; y < kFrameH; ++y) {
+            for (int x = 0; x < kFrameW; ++x) {
+                full[y * kFrameW + x] =
+                    static_cast<uint16_t>(std::min(65535.0, SceneDepth(x / 2.0, y / 2.0, rng)));
+            }
+        }
+        for (int y = 0; y < kSmallH; ++y) {
+            for (int x = 0; x < kSmallW; ++x) {
+                small[y * kSmallW + x] = full[(2 * y) * kFrameW + 2 * x];
+            }
+        }
+        peak.center[0].z = 660.0f;
+        state.m_nDepthRange = 2000;
+    }
+
+    // 16-bit millimetre samples with a table that maps d >> 6 back to millimetres.
+    void UseRaw16() {
+        WriteInitialHeader(*src);
+        std::memcpy(src->pixels, full.data(), full.size() * sizeof(uint16_t));
+        state.m_nZdType = 0;
+        for (int k = 0; k < kZdTableSize; ++k) {
+            state.m_zdTable[k] = k * 64;
+        }
+    }
+
+    // 8-bit samples through a 256-entry table of 20 mm steps from 300 mm.
+    void UseRaw8() {
+        WriteInitialHeader(*src);
+        for (size_t p = 0; p < full.size(); ++p) {
+            const int d = full[p];
+            src->pixels[p] = static_cast<uint8_t>(d == 0 ? 0 : std::clamp((d - 300) / 20, 2, 255));
+        }
+        state.m_nZdType = 256;
+        for (int k = 0; k < kZdTableSize; ++k) {
+            state.m_zdTable[k] = 300 + 20 * k;
+        }
+    }
+
+    void Run(benchmark::State& bench, int rgb) {
+        if (!src || !dst) {
+            bench.SkipWithError("no frame buffers");
+            return;
+        }
+        for (auto _ : bench) {
+            ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, state);
+            benchmark::DoNotOptimize(dst->pixels);
+            benchmark::ClobberMemory();
+        }
+    }
+};
+
+void ColorizeNormal(benchmark::State& bench) {
+    CFrameFixture f;
+    f.Run(bench, 1);
+}
+
+void ColorizeSegmentation(benchmark::State& bench) {
+    CFrameFixture f;
+    f.state.m_bShowSegment = 1;
+    f.state.m_ptSelect = POINT{300, 240};
+    f.state.m_nSegmentDepth = 1200;
+    f.Run(bench, 1);
+}
+
+void ColorizeRaw16(benchmark::State& bench) {
+    CFrameFixture f;
+    f.state.m_bShowRaw = 1;
+    f.UseRaw16();
+    f.Run(bench, 1);
+}
+
+void ColorizeRaw8Table256(benchmark::State& bench) {
+    CFrameFixture f;
+    f.state.m_bShowRaw = 1;
+    f.UseRaw8();
+    f.Run(bench, 1);
+}
+
+}  // namespace
+
+BENCHMARK(CopyFloor);
+BENCHMARK(ColorizeNormal);
+BENCHMARK(ColorizeSegmentation);
+BENCHMARK(ColorizeRaw16);
+BENCHMARK(ColorizeRaw8Table256);
+
+ZOLV_BENCH_MAIN()
