@@ -81,6 +81,10 @@ bool LoadFromSearchOrder(CModule& module, const std::string& firstDir) {
 
 std::vector<std::string_view> SplitSearchPath(std::string_view searchPath) {
     std::vector<std::string_view> parts;
+    // The loader ignores a search path that is set but empty.
+    if (searchPath.empty()) {
+        return parts;
+    }
     size_t start = 0;
     for (;;) {
         const size_t end = searchPath.find_first_of(":;", start);

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Elements of a library search path (LD_LIBRARY_PATH syntax: ':' or ';' between elements),
-// empty elements kept.
+// empty elements kept; an empty path has no elements.
 std::vector<std::string_view> SplitSearchPath(std::string_view searchPath);
 
 // True when a relative element of searchPath (empty, ".", or any other relative directory,
