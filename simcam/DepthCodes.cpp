@@ -11,11 +11,13 @@ namespace simcam {
 
 namespace {
 
-// Code c covers depths kCodeNearMm + span * ((c - 2) / 253)^2: steps of about 0.1 mm near
-// the camera growing to about 60 mm at 8 m.
+// Code c is kCodeNearMm + 4 k + b k^2 mm with k = c - 2: steps of 4 mm near the camera
+// growing to 58 mm at 8 m, so near depths are finer than far ones.
 double CodeCurve(int code) {
-    const double f = (code - 2) / 253.0;
-    return kCodeNearMm + (kCodeFarMm - kCodeNearMm) * f * f;
+    const double k = code - 2;
+    constexpr double kLinear = 4.0;
+    constexpr double kQuad = (kCodeFarMm - kCodeNearMm - kLinear * 253.0) / (253.0 * 253.0);
+    return kCodeNearMm + kLinear * k + kQuad * k * k;
 }
 
 struct CodeLookup {

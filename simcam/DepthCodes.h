@@ -1,8 +1,8 @@
 // How the source image encodes depth, and the table that decodes it.
 //  VGA:  640 x 480 16-bit samples in mm; table entry k is the depth of samples k * 64 to
 //        k * 64 + 63 (the host indexes it with sample >> 6), entries 0..1023.
-//  QVGA: 320 x 240 8-bit codes; table entry c is the depth of code c, 256 entries, finer near
-//        the camera than far from it; codes 0 and 1 mean no measurement.
+//  QVGA: 320 x 240 8-bit codes; table entry c is the depth of code c, 256 entries, steps of
+//        4 mm near the camera growing to 58 mm at 8 m; codes 0 and 1 mean no measurement.
 #pragma once
 
 #include <cstdint>

@@ -99,7 +99,9 @@ void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObje
             }
         }
         const float mean = static_cast<float>(sum) / static_cast<float>(n);
-        if (mean < bestMean || (mean == bestMean && p < bestP)) {
+        // Equal neighbourhoods: the nearer sample itself, then scan order.
+        if (mean < bestMean || (mean == bestMean && (depth[p] < depth[bestP] ||
+                                                     (depth[p] == depth[bestP] && p < bestP)))) {
             bestMean = mean;
             bestP = p;
         }
