@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 
 class CDialog;
+class CDialogDriver;
 
 // ---- static message table ---------------------------------------------------------------
 struct MessageMapEntry {
@@ -99,7 +100,10 @@ class CDialogBackend {
 public:
     virtual ~CDialogBackend() = default;
 
-    virtual int RunModal() = 0;  // returns the EndDialog result
+    // Sends WM_INITDIALOG to the dialog, centres and shows the window, runs the modal loop
+    // until EndModal, hides the window and sends WM_DESTROY. Returns the EndModal result
+    // (-1 when the toolkit ended the loop on its own). The window goes with the backend.
+    virtual int RunModal() = 0;
     virtual void EndModal(int result) = 0;
 
     virtual void SetItemText(int id, std::string_view text) = 0;
@@ -127,6 +131,9 @@ public:
     // Port handed to the camera library in place of a window: thread-safe, never blocks, and
     // merges posts so that at most one frame-ready message waits.
     virtual ZolvMessagePort* MessagePort() = 0;
+
+    // Acting as a user on the running window (tests); null when the backend offers none.
+    virtual CDialogDriver* Driver() { return nullptr; }
 };
 
 // Creates the backend for dlg built from tmpl (defined by the toolkit backend).
@@ -136,6 +143,8 @@ std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg, const DialogTe
 // install a hook that receives (caption, text) instead of showing a box.
 using MessageBoxHook = void (*)(std::string_view caption, std::string_view text);
 void SetMessageBoxHook(MessageBoxHook hook);
+// For backends: hands (caption, text) to the installed hook; false when there is none.
+bool CallMessageBoxHook(std::string_view caption, std::string_view text);
 // The executable's file name without its extension.
 std::string AppName();
 
@@ -148,7 +157,8 @@ public:
     CDialog& operator=(const CDialog&) = delete;
 
     // Creates the window, sends WM_INITDIALOG, runs the modal loop until EndDialog, then
-    // sends WM_DESTROY and destroys the window. Returns the EndDialog result.
+    // sends WM_DESTROY and destroys the window. Returns the EndDialog result, or -1 when no
+    // window could be created or the dialog already runs.
     int DoModal();
     void EndDialog(int result);
 
@@ -192,7 +202,14 @@ protected:
     virtual void OnOK() { EndDialog(1); }
     virtual void OnCancel() { EndDialog(2); }
 
+    // The framework's own handling, for handlers that pass a message on before or after
+    // their own work. The window paints the client image and tears itself down regardless.
+    void OnPaint() {}
+    void OnDestroy() {}
+    void OnLButtonDown(unsigned /*flags*/, POINT /*point*/) {}
+
 private:
     const DialogTemplate& m_template;
     std::unique_ptr<CDialogBackend> m_pBackend;
+    CClientImage m_imgNoWindow;  // what ClientImage() hands out while there is no window
 };

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libgl-dev
     xvfb xauth xdotool x11-utils imagemagick tesseract-ocr
+    fonts-liberation2
 )
 # Extra packages asked for by the caller (for example the OpenCV peer of the benchmarks).
 packages+=("$@")

@@ -1,0 +1,562 @@
+#include "platform/qt/QtDialogBackend.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/qt/QtButtons.h"
+#include "platform/qt/QtCustomDrawSlider.h"
+#include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtGroupBox.h"
+#include "platform/qt/QtIcon.h"
+#include "platform/qt/QtToolkit.h"
+#include "res/Resource.h"
+
+namespace {
+
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+COLORREF3 ToColorRef(const QColor& c) {
+    return COLORREF3{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                     static_cast<uint8_t>(c.blue())};
+}
+
+bool IsStaticKind(ControlKind kind) {
+    return kind == ControlKind::Static || kind == ControlKind::StaticRight ||
+           kind == ControlKind::GroupBox;
+}
+
+// Template rectangle in client pixels; position and size convert separately, as the dialog
+// manager does. Negative sizes in a template are taken as empty.
+QRect TemplateRect(const DialogItemTemplate& item) {
+    return QRect(DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y),
+                 std::max(0, DialogUnitsToPixelsX(item.cx)),
+                 std::max(0, DialogUnitsToPixelsY(item.cy)));
+}
+
+}  // namespace
+
+std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg, const DialogTemplate& tmpl) {
+    EnsureApplication();
+    return std::make_unique<CQtDialogBackend>(dlg, tmpl);
+}
+
+CQtDialogBackend::CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
+    : m_dlg(dlg),
+      m_template(tmpl),
+      m_pWindow(std::make_unique<CQtDialogWindow>(*this)),
+      m_port(WM_FRAME_READY, [this] {
+          // Tied to the window: a delivery still queued when it goes is dropped with it.
+          QMetaObject::invokeMethod(
+              m_pWindow.get(), [this] { SendFrameReady(); }, Qt::QueuedConnection);
+      }) {
+    // A pop-up with a title bar but no system menu: no close, minimise or maximise buttons,
+    // where the window manager honours the hint.
+    m_pWindow->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_pWindow->setWindowTitle(ToQString(tmpl.caption));
+    m_pWindow->setFont(DialogFont(tmpl));
+    const int nWidth = std::max(1, DialogUnitsToPixelsX(tmpl.cx));
+    const int nHeight = std::max(1, DialogUnitsToPixelsY(tmpl.cy));
+    m_pWindow->setFixedSize(nWidth, nHeight);
+    m_image =
+        CClientImage(nWidth, nHeight, ToColorRef(m_pWindow->palette().color(QPalette::Window)));
+    BuildControls();
+}
+
+CQtDialogBackend::~CQtDialogBackend() {
+    m_port.Close();
+    m_pWindow.reset();
+}
+
+// ---- building -----------------------------------------------------------------------------
+
+void CQtDialogBackend::BuildControls() {
+    QButtonGroup* pRadioGroup = nullptr;
+    QWidget* pPrevTabStop = nullptr;
+    for (const DialogItemTemplate& item : m_template.items) {
+        if (item.bGroup) {
+            pRadioGroup = nullptr;
+        }
+        QWidget* pWidget = CreateControl(item);
+        pWidget->setGeometry(TemplateRect(item));
+        if (item.kind == ControlKind::AutoRadioButton) {
+            // Radio buttons from one group start to the next form one exclusive set.
+            if (pRadioGroup == nullptr) {
+                pRadioGroup = new QButtonGroup(m_pWindow.get());
+                pRadioGroup->setExclusive(true);
+            }
+            auto* pRadio = static_cast<QRadioButton*>(pWidget);
+            pRadio->setAutoExclusive(false);
+            pRadioGroup->addButton(pRadio);
+        }
+        if (IsStaticKind(item.kind)) {
+            // Clicks fall through to the dialog, as they do through static controls.
+            pWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            pWidget->setFocusPolicy(Qt::NoFocus);
+        } else if (item.bTabStop) {
+            pWidget->setFocusPolicy(Qt::StrongFocus);
+            if (pPrevTabStop != nullptr) {
+                QWidget::setTabOrder(pPrevTabStop, pWidget);
+            }
+            pPrevTabStop = pWidget;
+        } else {
+            pWidget->setFocusPolicy(Qt::ClickFocus);
+        }
+        pWidget->installEventFilter(m_pWindow.get());
+        m_controls.push_back(Control{item.id, item.kind, item.bTabStop, pWidget});
+    }
+}
+
+QWidget* CQtDialogBackend::CreateControl(const DialogItemTemplate& item) {
+    QWidget* pParent = m_pWindow.get();
+    const QString text = ToQString(item.text);
+    const int id = item.id;
+    switch (item.kind) {
+        case ControlKind::DefPushButton:
+        case ControlKind::PushButton: {
+            auto* pButton = new QPushButton(text, pParent);
+            pButton->setAutoDefault(false);
+            pButton->setDefault(item.kind == ControlKind::DefPushButton);
+            QObject::connect(pButton, &QPushButton::clicked,
+                             [this, id] { SendCommand(id, BN_CLICKED); });
+            return pButton;
+        }
+        case ControlKind::AutoCheckBox: {
+            auto* pCheck = new CDialogCheckBox(text, pParent);
+            QObject::connect(pCheck, &QCheckBox::clicked,
+                             [this, id] { SendCommand(id, BN_CLICKED); });
+            return pCheck;
+        }
+        case ControlKind::AutoRadioButton: {
+            auto* pRadio = new CDialogRadioButton(text, pParent);
+            QObject::connect(pRadio, &QRadioButton::clicked,
+                             [this, id] { SendCommand(id, BN_CLICKED); });
+            return pRadio;
+        }
+        case ControlKind::GroupBox:
+            return new CDialogGroupBox(text, pParent);
+        case ControlKind::Trackbar: {
+            auto* pSlider = new CCustomDrawSlider(
+                pParent, [this, id](CCustomDrawSlider& s) { SendCustomDraw(id, &s); });
+            pSlider->setRange(0, 100);  // a new trackbar's range
+            pSlider->setPageStep(20);
+            return pSlider;
+        }
+        case ControlKind::Static:
+        case ControlKind::StaticRight:
+            break;
+    }
+    auto* pLabel = new QLabel(text, pParent);
+    pLabel->setTextFormat(Qt::PlainText);
+    pLabel->setAlignment(Qt::AlignTop |
+                         (item.kind == ControlKind::StaticRight ? Qt::AlignRight : Qt::AlignLeft));
+    return pLabel;
+}
+
+// ---- the modal run ------------------------------------------------------------------------
+
+int CQtDialogBackend::RunModal() {
+    if (m_bRan) {
+        return -1;
+    }
+    m_bRan = true;
+    m_bLive = true;
+
+    Message init;
+    init.message = WM_INITDIALOG;
+    if (m_dlg.Dispatch(init) != 0) {
+        FocusFirstTabStop();
+    }
+
+    if (!m_bEnded) {
+        CentreOnScreen();
+        m_pWindow->show();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            m_pWindow->raise();  // the offscreen platform has no stacking and says so
+        }
+        m_pWindow->activateWindow();
+        if (std::function<void(CDialogDriver&)> script = TakeModalScript()) {
+            PostTask([this, script = std::move(script)] {
+                script(*this);
+                if (!m_bEnded) {
+                    EndModal(kDriverEndedDialog);
+                }
+            });
+        }
+        QEventLoop loop;
+        m_pLoop = &loop;
+        loop.exec();
+        m_pLoop = nullptr;
+        if (!m_bEnded) {
+            // The toolkit is quitting: the dialog ends as if cancelled, and still tears down.
+            m_bEnded = true;
+            m_nResult = -1;
+        }
+    }
+
+    const int nResult = m_nResult;
+    m_bLive = false;
+    m_pWindow->hide();
+    Message destroy;
+    destroy.message = WM_DESTROY;
+    m_dlg.Dispatch(destroy);
+    // The library posts nothing once its connection is closed in WM_DESTROY; from here on a
+    // stray post is dropped instead of reaching a window that is going away.
+    m_port.Close();
+    return nResult;
+}
+
+void CQtDialogBackend::EndModal(int result) {
+    if (!m_bLive) {
+        return;
+    }
+    m_bEnded = true;
+    m_nResult = result;
+    if (m_pLoop != nullptr) {
+        m_pLoop->exit(0);
+    }
+}
+
+void CQtDialogBackend::FocusFirstTabStop() {
+    for (const Control& c : m_controls) {
+        if (c.bTabStop && c.pWidget->isEnabled() && !c.pWidget->isHidden() &&
+            (c.pWidget->focusPolicy() & Qt::TabFocus) != 0) {
+            c.pWidget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void CQtDialogBackend::CentreOnScreen() {
+    const QScreen* pScreen = QGuiApplication::primaryScreen();
+    if (pScreen == nullptr) {
+        return;
+    }
+    const QRect rcScreen = pScreen->availableGeometry();
+    const QSize size = m_pWindow->size();
+    m_pWindow->move(rcScreen.x() + (rcScreen.width() - size.width()) / 2,
+                    rcScreen.y() + (rcScreen.height() - size.height()) / 2);
+}
+
+// ---- messages to the dialog ---------------------------------------------------------------
+
+void CQtDialogBackend::SendCommand(int id, int code) {
+    if (!m_bLive) {
+        return;
+    }
+    Message msg;
+    msg.message = WM_COMMAND;
+    msg.nId = id;
+    msg.nCode = code;
+    msg.wParam = (static_cast<WPARAM>(id) & 0xFFFF) | ((static_cast<WPARAM>(code) & 0xFFFF) << 16);
+    msg.lParam = reinterpret_cast<LPARAM>(Widget(id));
+    m_dlg.Dispatch(msg);
+}
+
+void CQtDialogBackend::SendCustomDraw(int id, QWidget* pSlider) {
+    if (!m_bLive) {
+        return;
+    }
+    NMHDR hdr{pSlider, id, NM_CUSTOMDRAW};
+    Message msg;
+    msg.message = WM_NOTIFY;
+    msg.nId = id;
+    msg.nCode = NM_CUSTOMDRAW;
+    msg.wParam = static_cast<WPARAM>(id);
+    msg.lParam = reinterpret_cast<LPARAM>(&hdr);
+    msg.pNotify = &hdr;
+    m_dlg.Dispatch(msg);
+}
+
+void CQtDialogBackend::SendFrameReady() {
+    // Clear first: a frame posted while this one is handled gets a delivery of its own.
+    if (!m_port.TakePending() || !m_bLive) {
+        return;
+    }
+    Message msg;
+    msg.message = WM_FRAME_READY;
+    m_dlg.Dispatch(msg);
+}
+
+void CQtDialogBackend::PressDefaultButton() {
+    for (const Control& c : m_controls) {
+        if (c.kind == ControlKind::DefPushButton) {
+            // A disabled button cannot be pressed, not even with Enter.
+            if (c.pWidget->isEnabled()) {
+                static_cast<QPushButton*>(c.pWidget)->click();
+            }
+            return;
+        }
+    }
+    SendCommand(IDOK, BN_CLICKED);
+}
+
+void CQtDialogBackend::OnWindowPaint(QPaintEvent* pEvent) {
+    if (m_bLive) {
+        Message msg;
+        msg.message = WM_PAINT;
+        m_dlg.Dispatch(msg);
+    }
+    QPainter painter(m_pWindow.get());
+    if (m_image.Width() <= 0 || m_image.Height() <= 0) {
+        painter.fillRect(pEvent->rect(), m_pWindow->palette().color(QPalette::Window));
+        return;
+    }
+    // Shown in place: the image is wrapped, not copied.
+    const QImage image(m_image.Data(), m_image.Width(), m_image.Height(), m_image.Stride(),
+                       QImage::Format_BGR888);
+    for (const QRect& rc : pEvent->region()) {
+        painter.drawImage(rc, image, rc);
+    }
+}
+
+bool CQtDialogBackend::OnDialogKey(QKeyEvent* pEvent) {
+    switch (pEvent->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_bLive) {
+                PressDefaultButton();
+            }
+            return true;
+        case Qt::Key_Escape:
+            SendCommand(IDCANCEL, BN_CLICKED);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CQtDialogBackend::OnWindowMousePress(QMouseEvent* pEvent) {
+    if (pEvent->button() != Qt::LeftButton || !m_bLive) {
+        return;
+    }
+    const QPoint pt = pEvent->position().toPoint();
+    WPARAM flags = MK_LBUTTON;
+    if ((pEvent->modifiers() & Qt::ShiftModifier) != 0) {
+        flags |= MK_SHIFT;
+    }
+    if ((pEvent->modifiers() & Qt::ControlModifier) != 0) {
+        flags |= MK_CONTROL;
+    }
+    Message msg;
+    msg.message = WM_LBUTTONDOWN;
+    msg.x = pt.x();
+    msg.y = pt.y();
+    msg.wParam = flags;
+    msg.lParam = static_cast<LPARAM>((static_cast<uint32_t>(pt.x()) & 0xFFFF) |
+                                     ((static_cast<uint32_t>(pt.y()) & 0xFFFF) << 16));
+    m_dlg.Dispatch(msg);
+}
+
+bool CQtDialogBackend::OnCloseRequest() {
+    if (!m_bLive) {
+        return true;
+    }
+    // The dialog decides, as with Esc; the window never just disappears.
+    SendCommand(IDCANCEL, BN_CLICKED);
+    return false;
+}
+
+// ---- controls by id -----------------------------------------------------------------------
+
+const CQtDialogBackend::Control* CQtDialogBackend::Find(int id) const {
+    if (id == IDC_STATIC) {
+        return nullptr;
+    }
+    for (const Control& c : m_controls) {
+        if (c.id == id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* CQtDialogBackend::Widget(int id) const {
+    const Control* pControl = Find(id);
+    return pControl != nullptr ? pControl->pWidget : nullptr;
+}
+
+void CQtDialogBackend::SetItemText(int id, std::string_view text) {
+    QWidget* pWidget = Widget(id);
+    const QString str = ToQString(text);
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
+        pButton->setText(str);
+    } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget)) {
+        pLabel->setText(str);
+    } else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget)) {
+        pGroup->setTitle(str);
+    }
+}
+
+std::string CQtDialogBackend::GetItemText(int id) const {
+    QWidget* pWidget = Widget(id);
+    QString str;
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget)) {
+        str = pButton->text();
+    } else if (auto* pLabel = qobject_cast<QLabel*>(pWidget)) {
+        str = pLabel->text();
+    } else if (auto* pGroup = qobject_cast<QGroupBox*>(pWidget)) {
+        str = pGroup->title();
+    }
+    return str.toStdString();
+}
+
+int CQtDialogBackend::GetCheck(int id) const {
+    const Control* pControl = Find(id);
+    if (pControl == nullptr || (pControl->kind != ControlKind::AutoCheckBox &&
+                                pControl->kind != ControlKind::AutoRadioButton)) {
+        return 0;
+    }
+    return static_cast<QAbstractButton*>(pControl->pWidget)->isChecked() ? 1 : 0;
+}
+
+void CQtDialogBackend::SetCheck(int id, int check) {
+    const Control* pControl = Find(id);
+    if (pControl == nullptr || (pControl->kind != ControlKind::AutoCheckBox &&
+                                pControl->kind != ControlKind::AutoRadioButton)) {
+        return;
+    }
+    auto* pButton = static_cast<QAbstractButton*>(pControl->pWidget);
+    // Checking a radio button clears the rest of its group; clearing the checked one leaves
+    // none checked, which an exclusive group refuses, so exclusivity is lifted for the change.
+    QButtonGroup* pGroup = pButton->group();
+    if (pGroup != nullptr) {
+        pGroup->setExclusive(false);
+        if (check != 0) {
+            for (QAbstractButton* pOther : pGroup->buttons()) {
+                if (pOther != pButton) {
+                    pOther->setChecked(false);
+                }
+            }
+        }
+    }
+    pButton->setChecked(check != 0);
+    if (pGroup != nullptr) {
+        pGroup->setExclusive(true);
+    }
+}
+
+void CQtDialogBackend::EnableItem(int id, bool enable) {
+    if (QWidget* pWidget = Widget(id)) {
+        pWidget->setEnabled(enable);
+    }
+}
+
+bool CQtDialogBackend::IsItemEnabled(int id) const {
+    QWidget* pWidget = Widget(id);
+    return pWidget != nullptr && pWidget->isEnabled();
+}
+
+RECT CQtDialogBackend::GetItemRect(int id) const {
+    QWidget* pWidget = Widget(id);
+    if (pWidget == nullptr) {
+        return RECT{0, 0, 0, 0};
+    }
+    const QRect rc = pWidget->geometry();
+    return RECT{rc.x(), rc.y(), rc.x() + rc.width(), rc.y() + rc.height()};
+}
+
+void CQtDialogBackend::MoveItem(int id, const RECT& rc) {
+    if (QWidget* pWidget = Widget(id)) {
+        // Sizes computed in 64 bits so that extreme coordinates cannot overflow.
+        const int64_t nWidth = std::max<int64_t>(0, int64_t{rc.right} - rc.left);
+        const int64_t nHeight = std::max<int64_t>(0, int64_t{rc.bottom} - rc.top);
+        constexpr int64_t kMaxSize = QWIDGETSIZE_MAX;
+        pWidget->setGeometry(rc.left, rc.top, static_cast<int>(std::min(nWidth, kMaxSize)),
+                             static_cast<int>(std::min(nHeight, kMaxSize)));
+    }
+}
+
+// ---- trackbar -----------------------------------------------------------------------------
+
+void CQtDialogBackend::SetSliderRange(int id, int min, int max, bool /*redraw*/) {
+    // The slider repaints after a range change whatever redraw says; a repaint only repeats
+    // the custom-draw notification with the same position.
+    if (auto* pSlider = qobject_cast<QSlider*>(Widget(id))) {
+        pSlider->setRange(min, std::max(min, max));
+        const int64_t nPage = (int64_t{pSlider->maximum()} - pSlider->minimum()) / 5;
+        pSlider->setPageStep(static_cast<int>(std::max<int64_t>(1, nPage)));
+    }
+}
+
+void CQtDialogBackend::SetSliderPos(int id, int pos, bool redraw) {
+    if (auto* pSlider = qobject_cast<QSlider*>(Widget(id))) {
+        pSlider->setValue(pos);  // clamped to the range
+        if (redraw) {
+            pSlider->update();
+        }
+    }
+}
+
+int CQtDialogBackend::GetSliderPos(int id) const {
+    auto* pSlider = qobject_cast<QSlider*>(Widget(id));
+    return pSlider != nullptr ? pSlider->value() : 0;
+}
+
+void CQtDialogBackend::GetSliderRange(int id, int* min, int* max) const {
+    auto* pSlider = qobject_cast<QSlider*>(Widget(id));
+    if (min != nullptr) {
+        *min = pSlider != nullptr ? pSlider->minimum() : 0;
+    }
+    if (max != nullptr) {
+        *max = pSlider != nullptr ? pSlider->maximum() : 0;
+    }
+}
+
+// ---- window -------------------------------------------------------------------------------
+
+void CQtDialogBackend::SetIcon(HICON icon, bool /*bigIcon*/) {
+    // One icon serves both sizes: the image carries the sizes the window system picks from.
+    if (icon == IDR_MAINFRAME) {
+        m_icon = AppIcon();
+        m_pWindow->setWindowIcon(m_icon);
+    }
+}
+
+bool CQtDialogBackend::IsIconic() const {
+    return m_pWindow->isMinimized();
+}
+
+void CQtDialogBackend::ShowMessageBox(std::string_view text, std::string_view caption) {
+    if (CallMessageBoxHook(caption, text)) {
+        return;
+    }
+    // Over the dialog once it is on screen; centred on the screen before that.
+    QWidget* pParent = m_pWindow->isVisible() ? m_pWindow.get() : nullptr;
+    QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), QMessageBox::Ok,
+                    pParent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void CQtDialogBackend::Invalidate(const RECT& rc) {
+    const QRect rcClient = m_pWindow->rect();
+    const int64_t left = std::max<int64_t>(rc.left, 0);
+    const int64_t top = std::max<int64_t>(rc.top, 0);
+    const int64_t right = std::min<int64_t>(rc.right, rcClient.width());
+    const int64_t bottom = std::min<int64_t>(rc.bottom, rcClient.height());
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    m_pWindow->update(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                      static_cast<int>(bottom - top));
+}

@@ -1,0 +1,107 @@
+// The Qt Widgets window behind a CDialog: controls built from the template, the modal loop,
+// the client image, the frame-ready port, and the test driver.
+#pragma once
+
+#include <QIcon>
+#include <memory>
+#include <vector>
+
+#include "platform/Dialog.h"
+#include "platform/DialogDriver.h"
+#include "platform/MergingPort.h"
+
+class QEventLoop;
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QWidget;
+class CQtDialogWindow;
+
+class CQtDialogBackend : public CDialogBackend, public CDialogDriver {
+public:
+    CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl);
+    ~CQtDialogBackend() override;
+
+    // ---- CDialogBackend ----
+    int RunModal() override;
+    void EndModal(int result) override;
+
+    void SetItemText(int id, std::string_view text) override;
+    std::string GetItemText(int id) const override;
+    int GetCheck(int id) const override;
+    void SetCheck(int id, int check) override;
+    void EnableItem(int id, bool enable) override;
+    bool IsItemEnabled(int id) const override;
+    RECT GetItemRect(int id) const override;
+    void MoveItem(int id, const RECT& rc) override;
+
+    void SetSliderRange(int id, int min, int max, bool redraw) override;
+    void SetSliderPos(int id, int pos, bool redraw) override;
+    int GetSliderPos(int id) const override;
+    void GetSliderRange(int id, int* min, int* max) const override;
+
+    void SetIcon(HICON icon, bool bigIcon) override;
+    bool IsIconic() const override;
+    void ShowMessageBox(std::string_view text, std::string_view caption) override;
+
+    CClientImage& ClientImage() override { return m_image; }
+    void Invalidate(const RECT& rc) override;
+    ZolvMessagePort* MessagePort() override { return m_port.Port(); }
+
+    CDialogDriver* Driver() override { return this; }
+
+    // ---- CDialogDriver ----
+    void PostTask(std::function<void()> task) override;
+    bool Click(int id) override;
+    void LeftPress(POINT ptClient) override;
+    void PressKey(DriverKey key) override;
+    void RequestClose() override;
+    bool DragSlider(int id, int pos) override;
+    void ProcessEvents() override;
+    bool ProcessEventsUntil(const std::function<bool()>& done, int maxMs) override;
+    ControlState GetState(int id) const override;
+    WindowState GetWindowState() const override;
+    CClientImage GrabWindow() const override;
+
+    // ---- from the window and its controls ----
+    void OnWindowPaint(QPaintEvent* pEvent);
+    // Enter and Esc; true when the key was one of them.
+    bool OnDialogKey(QKeyEvent* pEvent);
+    void OnWindowMousePress(QMouseEvent* pEvent);
+    // The window manager asks the window to close; false keeps it open.
+    bool OnCloseRequest();
+
+private:
+    struct Control {
+        int id;
+        ControlKind kind;
+        bool bTabStop;
+        QWidget* pWidget;  // owned by the window
+    };
+
+    void BuildControls();
+    QWidget* CreateControl(const DialogItemTemplate& item);
+    const Control* Find(int id) const;
+    QWidget* Widget(int id) const;
+    void SendCommand(int id, int code);
+    void SendCustomDraw(int id, QWidget* pSlider);
+    void SendFrameReady();
+    void PressDefaultButton();
+    void FocusFirstTabStop();
+    void CentreOnScreen();
+    void SendMouseClick(const QPoint& pt);
+    bool TextFits(const Control& c) const;
+
+    CDialog& m_dlg;
+    const DialogTemplate& m_template;
+    std::unique_ptr<CQtDialogWindow> m_pWindow;
+    std::vector<Control> m_controls;
+    CClientImage m_image;
+    CMergingPort m_port;
+    QIcon m_icon;
+    QEventLoop* m_pLoop = nullptr;
+    bool m_bRan = false;
+    bool m_bLive = false;  // messages go to the dialog: from WM_INITDIALOG to the loop's end
+    bool m_bEnded = false;
+    int m_nResult = 0;
+};

@@ -1,0 +1,570 @@
+// The dialog layer on a real window (Qt's offscreen platform): a small dialog with its own
+// template and message table, driven as a user would through the test driver.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Dialog.h"
+#include "platform/DialogDriver.h"
+#include "platform/DrawContext.h"
+#include "res/Resource.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+enum : int {
+    IDC_T_FRAME = 601,
+    IDC_T_SLIDER,
+    IDC_T_VALUE,
+    IDC_T_INNER,
+    IDC_T_CHECK,
+    IDC_T_A1,
+    IDC_T_A2,
+    IDC_T_RIGHT,
+    IDC_T_B1,
+    IDC_T_B2,
+    IDC_T_FPS_LABEL,
+    IDC_T_WIDE,
+};
+
+// Positions, sizes and the tighter texts follow the viewer's own dialog, so the font choice is
+// checked against them.
+constexpr DialogItemTemplate kItems[] = {
+    {IDOK, ControlKind::DefPushButton, "Start", 363, 384, 50, 38, true, false},
+    {IDCANCEL, ControlKind::PushButton, "Exit", 424, 384, 50, 38, true, false},
+    {IDC_T_FRAME, ControlKind::GroupBox, "Image", 7, 10, 407, 345, false, false},
+    {IDC_T_SLIDER, ControlKind::Trackbar, "", 323, 362, 152, 18, true, false},
+    {IDC_STATIC, ControlKind::Static, "Depth Range", 272, 366, 43, 8, false, true},
+    {IDC_T_VALUE, ControlKind::Static, "", 281, 383, 30, 8, false, true},
+    {IDC_T_INNER, ControlKind::Static, "", 389, 188, 48, 12, false, true},
+    {IDC_T_CHECK, ControlKind::AutoCheckBox, "Show Segmentation", 21, 421, 109, 8, true, true},
+    {IDC_T_A1, ControlKind::AutoRadioButton, "VGA", 22, 358, 63, 8, false, true},
+    {IDC_T_A2, ControlKind::AutoRadioButton, "QVGA", 94, 358, 63, 8, false, false},
+    {IDC_T_RIGHT, ControlKind::StaticRight, "Center Point:", 131, 421, 44, 9, false, true},
+    {IDC_T_B1, ControlKind::AutoRadioButton, "Near", 240, 373, 40, 8, false, true},
+    {IDC_T_B2, ControlKind::AutoRadioButton, "Far", 240, 389, 40, 8, false, false},
+    {IDC_T_FPS_LABEL, ControlKind::StaticRight, "FPS:", 299, 402, 17, 9, false, true},
+    {IDC_T_WIDE, ControlKind::StaticRight, "Peak Point:", 131, 404, 40, 9, false, true},
+};
+constexpr DialogTemplate kTemplate{900, "Layer Test Dialog", 517, 447, "MS Shell Dlg", 8, kItems};
+
+class CTestDlg : public CDialog {
+public:
+    CTestDlg() : CDialog(kTemplate) {}
+
+    std::vector<std::string> m_log;
+    int m_nInitResult = 1;
+    int m_nEndInInit = 0;  // nonzero: EndDialog with it during WM_INITDIALOG
+    bool m_bRefuseCancel = false;
+    bool m_bPostInDestroy = false;
+    int m_nEndInDestroy = 0;
+    std::atomic<int> m_nFrames{0};
+    std::vector<int> m_customDrawPos;
+    // Window state as seen from inside the handlers.
+    bool m_bVisibleInInit = true;
+    bool m_bVisibleInDestroy = true;
+
+    CDialogDriver& Drv() { return *Backend()->Driver(); }
+
+protected:
+    int OnInitDialog() override {
+        m_log.push_back("init");
+        m_bVisibleInInit = Drv().GetWindowState().bVisible;
+        SetIcon(IDR_MAINFRAME, true);
+        SetIcon(IDR_MAINFRAME, false);
+        SetSliderRange(IDC_T_SLIDER, 200, 6000, false);
+        SetSliderPos(IDC_T_SLIDER, 2000, true);
+        if (m_nEndInInit != 0) {
+            EndDialog(m_nEndInInit);
+        }
+        return m_nInitResult;
+    }
+    void OnCancel() override {
+        m_log.push_back("cancel");
+        if (!m_bRefuseCancel) {
+            CDialog::OnCancel();
+        }
+    }
+
+    void OnStart() { m_log.push_back("start"); }
+    void OnCheck() { m_log.push_back("check=" + std::to_string(IsDlgButtonChecked(IDC_T_CHECK))); }
+    void OnRadioA2() { m_log.push_back("A2=" + std::to_string(IsDlgButtonChecked(IDC_T_A2))); }
+    void OnSliderDraw(NMHDR* pNMHDR, LRESULT* pResult) {
+        *pResult = CDRF_DODEFAULT;
+        if (pNMHDR == nullptr || pNMHDR->idFrom != IDC_T_SLIDER || pNMHDR->code != NM_CUSTOMDRAW) {
+            m_log.push_back("bad notify header");
+            return;
+        }
+        const int nPos = GetSliderPos(IDC_T_SLIDER);
+        m_customDrawPos.push_back(nPos);
+        SetDlgItemInt(IDC_T_VALUE, nPos);
+    }
+    void OnLButtonDown(unsigned flags, POINT pt) {
+        m_log.push_back("down " + std::to_string(flags) + " " + std::to_string(pt.x) + "," +
+                        std::to_string(pt.y));
+    }
+    LRESULT OnFrameReady(WPARAM, LPARAM) {
+        m_nFrames.fetch_add(1);
+        return 0;
+    }
+    void OnDestroy() {
+        m_log.push_back("destroy");
+        m_bVisibleInDestroy = Drv().GetWindowState().bVisible;
+        if (m_nEndInDestroy != 0) {
+            EndDialog(m_nEndInDestroy);
+        }
+        if (m_bPostInDestroy) {
+            // The library's last frame, racing the connection's close.
+            ZolvMessagePort* pPort = GetMessagePort();
+            pPort->post(pPort->context, WM_FRAME_READY);
+        }
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestDlg, CDialog)
+ON_BN_CLICKED(IDOK, OnStart)
+ON_BN_CLICKED(IDC_T_CHECK, OnCheck)
+ON_BN_CLICKED(IDC_T_A2, OnRadioA2)
+ON_NOTIFY(NM_CUSTOMDRAW, IDC_T_SLIDER, OnSliderDraw)
+ON_WM_LBUTTONDOWN()
+ON_MESSAGE(WM_FRAME_READY, OnFrameReady)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+std::vector<std::string> g_boxes;
+void CaptureBox(std::string_view caption, std::string_view text) {
+    g_boxes.push_back(std::string(caption) + "|" + std::string(text));
+}
+
+class PlatformDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_boxes.clear();
+        SetMessageBoxHook(&CaptureBox);
+    }
+    void TearDown() override { SetMessageBoxHook(nullptr); }
+};
+
+// ---- the modal run ----------------------------------------------------------------------
+
+TEST_F(PlatformDialogTest, DoModalInitialisesHiddenThenLoopsShownThenDestroysHidden) {
+    CTestDlg dlg;
+    bool bVisibleInLoop = false;
+    const int nResult = RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        dlg.m_log.push_back("loop");
+        bVisibleInLoop = drv.GetWindowState().bVisible;
+        EXPECT_TRUE(drv.Click(IDCANCEL));
+    });
+    EXPECT_EQ(nResult, 2);
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "loop", "cancel", "destroy"));
+    EXPECT_FALSE(dlg.m_bVisibleInInit);
+    EXPECT_TRUE(bVisibleInLoop);
+    EXPECT_FALSE(dlg.m_bVisibleInDestroy);
+    EXPECT_EQ(dlg.Backend(), nullptr);
+}
+
+TEST_F(PlatformDialogTest, EndDialogDuringInitSkipsTheLoopButStillDestroys) {
+    CTestDlg dlg;
+    dlg.m_nEndInInit = 42;
+    const int nResult =
+        RunModalWithDriver(dlg, [&](CDialogDriver&) { dlg.m_log.push_back("loop"); });
+    EXPECT_EQ(nResult, 42);
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "destroy"));
+}
+
+TEST_F(PlatformDialogTest, TheLastEndDialogBeforeTheLoopEndsGivesTheResult) {
+    CTestDlg dlg;
+    dlg.m_nEndInDestroy = 77;  // too late: the loop has already ended
+    const int nResult = RunModalWithDriver(dlg, [&](CDialogDriver&) {
+        dlg.EndDialog(5);
+        dlg.EndDialog(6);
+    });
+    EXPECT_EQ(nResult, 6);
+}
+
+TEST_F(PlatformDialogTest, AScriptThatLeavesTheDialogOpenEndsItWithTheDriverResult) {
+    CTestDlg dlg;
+    EXPECT_EQ(RunModalWithDriver(dlg, [](CDialogDriver&) {}), kDriverEndedDialog);
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "destroy"));
+}
+
+// ---- keyboard and window manager ---------------------------------------------------------
+
+TEST_F(PlatformDialogTest, EnterPressesTheDefaultButtonWhereverTheFocusIs) {
+    CTestDlg dlg;
+    const int nResult = RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        drv.PressKey(DriverKey::Enter);  // focus on "Start"
+        drv.Click(IDC_T_CHECK);          // focus moves to the check box
+        EXPECT_TRUE(drv.GetState(IDC_T_CHECK).bHasFocus);
+        drv.PressKey(DriverKey::Enter);
+        drv.PressKey(DriverKey::Tab);  // wraps round to "Start", then on to "Exit"
+        drv.PressKey(DriverKey::Tab);
+        EXPECT_TRUE(drv.GetState(IDCANCEL).bHasFocus);
+        drv.PressKey(DriverKey::Enter);  // still the default button, never "Exit"
+        drv.ProcessEvents();
+        EXPECT_TRUE(drv.GetWindowState().bVisible);
+    });
+    EXPECT_EQ(nResult, kDriverEndedDialog);
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "start", "check=1", "start", "start", "destroy"));
+}
+
+TEST_F(PlatformDialogTest, EscapeSendsCancel) {
+    CTestDlg dlg;
+    EXPECT_EQ(RunModalWithDriver(dlg, [](CDialogDriver& drv) { drv.PressKey(DriverKey::Escape); }),
+              2);
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "cancel", "destroy"));
+}
+
+TEST_F(PlatformDialogTest, TheWindowManagersCloseSendsCancelAndTheDialogDecides) {
+    CTestDlg dlg;
+    dlg.m_bRefuseCancel = true;
+    const int nResult = RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        drv.RequestClose();
+        drv.ProcessEvents();
+        EXPECT_TRUE(drv.GetWindowState().bVisible) << "the window closed without teardown";
+        dlg.m_bRefuseCancel = false;
+        drv.RequestClose();
+    });
+    EXPECT_EQ(nResult, 2);
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "cancel", "cancel", "destroy"));
+}
+
+// ---- window and controls ----------------------------------------------------------------
+
+TEST_F(PlatformDialogTest, WindowIsAFixedTopLevelWithTitleButNoTitleBarButtons) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [](CDialogDriver& drv) {
+        const WindowState w = drv.GetWindowState();
+        EXPECT_TRUE(w.bTopLevel);
+        EXPECT_TRUE(w.bHasTitleBar);
+        EXPECT_FALSE(w.bHasCloseButton);
+        EXPECT_FALSE(w.bHasMinimizeButton);
+        EXPECT_FALSE(w.bHasMaximizeButton);
+        EXPECT_TRUE(w.bFixedSize);
+        EXPECT_TRUE(w.bHasIcon);
+        EXPECT_EQ(w.strCaption, "Layer Test Dialog");
+        // 517 x 447 dialog units at 6 x 13 base units.
+        EXPECT_EQ(w.nClientWidth, 776);
+        EXPECT_EQ(w.nClientHeight, 726);
+        EXPECT_EQ(w.nFontPixelSize, 11);
+    });
+}
+
+TEST_F(PlatformDialogTest, ControlsSitAtTheirDialogUnitRectanglesInPixels) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        struct Case {
+            int id;
+            RECT rc;
+        };
+        // x * 6 / 4 and y * 13 / 8, rounded; sizes convert on their own.
+        const Case cases[] = {
+            {IDC_T_FRAME, {11, 16, 11 + 611, 16 + 561}},
+            {IDC_T_CHECK, {32, 684, 32 + 164, 684 + 13}},
+            {IDOK, {545, 624, 545 + 75, 624 + 62}},
+            {IDC_T_SLIDER, {485, 588, 485 + 228, 588 + 29}},
+        };
+        for (const Case& c : cases) {
+            const RECT rc = dlg.GetDlgItemRect(c.id);
+            EXPECT_EQ(rc.left, c.rc.left) << c.id;
+            EXPECT_EQ(rc.top, c.rc.top) << c.id;
+            EXPECT_EQ(rc.right, c.rc.right) << c.id;
+            EXPECT_EQ(rc.bottom, c.rc.bottom) << c.id;
+        }
+        EXPECT_EQ(drv.GetState(IDC_T_FRAME).strText, "Image");
+        // Moving a control keeps the rectangle it is given.
+        dlg.MoveDlgItem(IDC_T_FRAME, RECT{11, 16, 11 + 672, 16 + 512});
+        const RECT rc = dlg.GetDlgItemRect(IDC_T_FRAME);
+        EXPECT_EQ(rc.right - rc.left, 672);
+        EXPECT_EQ(rc.bottom - rc.top, 512);
+        EXPECT_FALSE(drv.GetState(12345).bExists);
+        EXPECT_EQ(dlg.GetDlgItemRect(IDC_STATIC).right, 0);
+    });
+}
+
+TEST_F(PlatformDialogTest, EveryTextFitsItsControlAtTheDialogFont) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [](CDialogDriver& drv) {
+        for (const DialogItemTemplate& item : kItems) {
+            if (item.id != IDC_STATIC && !item.text.empty()) {
+                EXPECT_TRUE(drv.GetState(item.id).bTextFits) << item.text;
+            }
+        }
+    });
+}
+
+TEST_F(PlatformDialogTest, TabVisitsTabStopsInTemplateOrderStartingAtTheFirst) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [](CDialogDriver& drv) {
+        const WindowState w = drv.GetWindowState();
+        EXPECT_EQ(w.nFocusId, IDOK);
+        EXPECT_THAT(w.tabOrder, ElementsAre(IDOK, IDCANCEL, IDC_T_SLIDER, IDC_T_CHECK));
+        std::vector<int> visited;
+        for (int i = 0; i < 5; ++i) {
+            drv.PressKey(DriverKey::Tab);
+            visited.push_back(drv.GetWindowState().nFocusId);
+        }
+        EXPECT_THAT(visited, ElementsAre(IDCANCEL, IDC_T_SLIDER, IDC_T_CHECK, IDOK, IDCANCEL));
+        for (int id : {IDC_T_A1, IDC_T_FRAME, IDC_T_VALUE}) {
+            EXPECT_FALSE(drv.GetState(id).bTabStop) << id;
+        }
+    });
+}
+
+TEST_F(PlatformDialogTest, CheckBoxesToggleBeforeTheirClickIsRouted) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        EXPECT_TRUE(drv.Click(IDC_T_CHECK));
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_T_CHECK), 1);
+        EXPECT_TRUE(drv.Click(IDC_T_CHECK));
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_T_CHECK), 0);
+        drv.PressKey(DriverKey::Space);  // the focused check box, from the keyboard
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_T_CHECK), 1);
+        // A disabled control cannot be clicked.
+        dlg.EnableDlgItem(IDC_T_CHECK, false);
+        EXPECT_FALSE(dlg.IsDlgItemEnabled(IDC_T_CHECK));
+        drv.Click(IDC_T_CHECK);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_T_CHECK), 1);
+    });
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "check=1", "check=0", "check=1", "destroy"));
+}
+
+TEST_F(PlatformDialogTest, RadioButtonsAreExclusiveWithinTheirGroupOnly) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        auto checked = [&] {
+            std::vector<int> ids;
+            for (int id : {IDC_T_A1, IDC_T_A2, IDC_T_B1, IDC_T_B2}) {
+                if (drv.GetState(id).bChecked) {
+                    ids.push_back(id);
+                }
+            }
+            return ids;
+        };
+        dlg.CheckDlgButton(IDC_T_A1, 1);
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_A1));
+        drv.Click(IDC_T_B1);
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_A1, IDC_T_B1));
+        drv.Click(IDC_T_A2);
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_A2, IDC_T_B1));
+        drv.Click(IDC_T_A2);  // clicking the checked one keeps it checked
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_A2, IDC_T_B1));
+        drv.Click(IDC_T_B2);
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_A2, IDC_T_B2));
+        dlg.CheckDlgButton(IDC_T_A1, 1);
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_A1, IDC_T_B2));
+        dlg.CheckDlgButton(IDC_T_A1, 0);
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_B2));
+        // Disabled radio buttons keep their state against clicks.
+        dlg.EnableDlgItem(IDC_T_A1, false);
+        dlg.EnableDlgItem(IDC_T_A2, false);
+        drv.Click(IDC_T_A1);
+        EXPECT_THAT(checked(), ElementsAre(IDC_T_B2));
+    });
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "A2=1", "A2=1", "destroy"));
+}
+
+TEST_F(PlatformDialogTest, PushButtonTextsChangeById) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        dlg.SetDlgItemText(IDOK, "Stop");
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
+        EXPECT_EQ(dlg.GetDlgItemText(IDOK), "Stop");
+        EXPECT_TRUE(drv.GetState(IDOK).bDefault);
+        EXPECT_FALSE(drv.GetState(IDCANCEL).bDefault);
+    });
+}
+
+// ---- trackbar ---------------------------------------------------------------------------
+
+TEST_F(PlatformDialogTest, SliderSendsCustomDrawWithTheNewPositionWhenItRepaints) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        drv.ProcessEvents();
+        ASSERT_FALSE(dlg.m_customDrawPos.empty()) << "no custom draw when first shown";
+        EXPECT_EQ(dlg.m_customDrawPos.back(), 2000);
+
+        EXPECT_TRUE(drv.DragSlider(IDC_T_SLIDER, 3500));
+        EXPECT_EQ(dlg.m_customDrawPos.back(), 3500);
+        EXPECT_EQ(drv.GetState(IDC_T_VALUE).strText, "3500");
+
+        // Beyond the range the thumb stops at the end.
+        EXPECT_TRUE(drv.DragSlider(IDC_T_SLIDER, 99999));
+        EXPECT_EQ(dlg.m_customDrawPos.back(), 6000);
+
+        // Narrowing the range moves a position outside it to the new end.
+        dlg.SetSliderRange(IDC_T_SLIDER, 200, 2999, false);
+        EXPECT_EQ(dlg.GetSliderPos(IDC_T_SLIDER), 2999);
+
+        // From the keyboard: the focused slider moves one step and repaints.
+        drv.PressKey(DriverKey::Tab);
+        drv.PressKey(DriverKey::Tab);
+        ASSERT_TRUE(drv.GetState(IDC_T_SLIDER).bHasFocus);
+        dlg.SetSliderPos(IDC_T_SLIDER, 1000, true);
+        drv.ProcessEvents();
+        EXPECT_EQ(dlg.m_customDrawPos.back(), 1000);
+        drv.PressKey(DriverKey::Right);
+        drv.ProcessEvents();
+        EXPECT_EQ(dlg.m_customDrawPos.back(), 1001);
+        EXPECT_EQ(drv.GetState(IDC_T_VALUE).strText, "1001");
+
+        dlg.EnableDlgItem(IDC_T_SLIDER, false);
+        EXPECT_FALSE(drv.DragSlider(IDC_T_SLIDER, 500));
+        EXPECT_FALSE(drv.DragSlider(IDC_T_CHECK, 500));
+    });
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "destroy"));
+}
+
+// ---- mouse ------------------------------------------------------------------------------
+
+TEST_F(PlatformDialogTest, ClicksThroughGroupBoxAndStaticTextsReachTheDialogInClientPixels) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        const RECT rcInner = dlg.GetDlgItemRect(IDC_T_INNER);
+        const RECT rcCheck = dlg.GetDlgItemRect(IDC_T_CHECK);
+        const POINT points[] = {
+            {100, 200},                           // inside the group box
+            {12, 17},                             // on its frame line
+            {rcInner.left + 3, rcInner.top + 3},  // a static text inside the group box
+            {700, 20},                            // plain dialog background
+            {rcCheck.left + 2, rcCheck.top + 2},  // the check box: not the dialog's
+        };
+        for (const POINT& pt : points) {
+            drv.LeftPress(pt);
+        }
+    });
+    const RECT rcInner{DialogUnitsToPixelsX(389), DialogUnitsToPixelsY(188), 0, 0};
+    EXPECT_THAT(dlg.m_log, ElementsAre("init", "down 1 100,200", "down 1 12,17",
+                                       "down 1 " + std::to_string(rcInner.left + 3) + "," +
+                                           std::to_string(rcInner.top + 3),
+                                       "down 1 700,20", "check=1", "destroy"));
+}
+
+// ---- painting ---------------------------------------------------------------------------
+
+TEST_F(PlatformDialogTest, TheWindowShowsTheClientImageThroughTheGroupBox) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        CClientImage& image = dlg.ClientImage();
+        ASSERT_EQ(image.Width(), 776);
+        ASSERT_EQ(image.Height(), 726);
+        // Starts as the window background, everywhere.
+        const COLORREF3 bg = image.GetPixel(0, 0);
+        for (int y = 0; y < image.Height(); y += 37) {
+            for (int x = 0; x < image.Width(); x += 41) {
+                const COLORREF3 c = image.GetPixel(x, y);
+                ASSERT_TRUE(c.r == bg.r && c.g == bg.g && c.b == bg.b) << x << "," << y;
+            }
+        }
+        const RECT rcView{27, 32, 667, 512};  // inside the group box
+        CDrawContext dc(image);
+        dc.FillRect(rcView, COLORREF3{250, 10, 20});
+        dc.FillRect(RECT{700, 10, 720, 30}, COLORREF3{5, 200, 7});  // outside it
+        dlg.Invalidate(dc.TakeDirtyRect());
+        drv.ProcessEvents();
+        const CClientImage shot = drv.GrabWindow();
+        ASSERT_EQ(shot.Width(), 776);
+        const POINT red[] = {{30, 35}, {300, 250}, {660, 505}, {590, 310}};
+        for (const POINT& pt : red) {
+            const COLORREF3 c = shot.GetPixel(pt.x, pt.y);
+            EXPECT_TRUE(c.r == 250 && c.g == 10 && c.b == 20)
+                << pt.x << "," << pt.y << " shows " << int(c.r) << "," << int(c.g) << ","
+                << int(c.b);
+        }
+        const COLORREF3 green = shot.GetPixel(710, 20);
+        EXPECT_TRUE(green.r == 5 && green.g == 200 && green.b == 7);
+        // The group box still draws its frame on top of the image.
+        bool bFrameDrawn = false;
+        for (int y = 16; y < 40 && !bFrameDrawn; ++y) {
+            const COLORREF3 c = shot.GetPixel(12, y);
+            bFrameDrawn = !(c.r == bg.r && c.g == bg.g && c.b == bg.b);
+        }
+        EXPECT_TRUE(bFrameDrawn);
+        // Out-of-range rectangles are ignored, not an error.
+        dlg.Invalidate(RECT{-100000, -5, 100000, 2000000000});
+        dlg.Invalidate(RECT{50, 50, 10, 10});
+        drv.ProcessEvents();
+    });
+}
+
+// ---- message boxes ----------------------------------------------------------------------
+
+TEST_F(PlatformDialogTest, MessageBoxesAreCapturedWithTheProgramNameAsCaption) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver&) {
+        dlg.MessageBox("Please connect zolvEYE 3D USB Camera to run!");
+        dlg.Backend()->ShowMessageBox("direct", AppName());
+    });
+    EXPECT_THAT(g_boxes,
+                ElementsAre("platform_dialog_test|Please connect zolvEYE 3D USB Camera to run!",
+                            "platform_dialog_test|direct"));
+}
+
+// ---- frame-ready port -------------------------------------------------------------------
+
+TEST_F(PlatformDialogTest, PostsWhileTheWindowThreadIsBusyArriveAsOneFrameReady) {
+    CTestDlg dlg;
+    constexpr int kPosts = 100000;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        drv.ProcessEvents();
+        ZolvMessagePort* pPort = dlg.GetMessagePort();
+        ASSERT_NE(pPort, nullptr);
+        // The window thread is blocked in join() while the camera posts.
+        std::thread camera([pPort] {
+            for (int i = 0; i < kPosts; ++i) {
+                pPort->post(pPort->context, WM_FRAME_READY);
+            }
+        });
+        camera.join();
+        drv.ProcessEvents();
+        EXPECT_EQ(dlg.m_nFrames.load(), 1);
+        pPort->post(pPort->context, WM_FRAME_READY);
+        pPort->post(pPort->context, WM_COMMAND);  // not the port's message: dropped
+        drv.ProcessEvents();
+        EXPECT_EQ(dlg.m_nFrames.load(), 2);
+    });
+}
+
+TEST_F(PlatformDialogTest, AStreamingCameraIsDeliveredAtMostOncePerPost) {
+    CTestDlg dlg;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        ZolvMessagePort* pPort = dlg.GetMessagePort();
+        std::atomic<bool> bStop{false};
+        std::atomic<int> nPosts{0};
+        std::thread camera([&] {
+            while (!bStop.load()) {
+                pPort->post(pPort->context, WM_FRAME_READY);
+                nPosts.fetch_add(1);
+            }
+        });
+        const bool bGot = drv.ProcessEventsUntil([&] { return dlg.m_nFrames.load() >= 50; }, 20000);
+        bStop.store(true);
+        camera.join();
+        drv.ProcessEvents();
+        EXPECT_TRUE(bGot);
+        EXPECT_GE(dlg.m_nFrames.load(), 50);
+        EXPECT_LE(dlg.m_nFrames.load(), nPosts.load());
+    });
+}
+
+TEST_F(PlatformDialogTest, NothingIsDeliveredOnceTheDialogIsGone) {
+    CTestDlg dlg;
+    dlg.m_bPostInDestroy = true;
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        drv.ProcessEvents();
+        drv.PressKey(DriverKey::Escape);
+    });
+    ProcessPendingEvents();
+    EXPECT_EQ(dlg.m_nFrames.load(), 0);
+    EXPECT_EQ(dlg.GetMessagePort(), nullptr);
+}
+
+}  // namespace
