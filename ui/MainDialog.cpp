@@ -87,7 +87,9 @@ int CzolvEYE3DUSB_SampleDlg::OnInitDialog() {
 
     // Without buffers the camera has nowhere to write, so the connection is not opened and
     // the dialog runs as it does without a library.
-    if (bBuffers && !OpenCamera()) {
+    if (!bBuffers) {
+        g_cam = CameraApi{};
+    } else if (!OpenCamera()) {
         return -1;
     }
 
@@ -175,15 +177,12 @@ void CzolvEYE3DUSB_SampleDlg::CloseCamera() {
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnDestroy() {
+    CDialog::OnDestroy();
     CloseCamera();
     FreeFrameBuffers();
 }
 
 LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
-    // No buffers means the camera was never given any; there is nothing to fetch into.
-    if (m_frameBuf[kDisplayBuffer] == nullptr || m_frameBuf[kSourceBuffer] == nullptr) {
-        return 0;
-    }
     CDrawContext dc(ClientImage());
     HandleFrameReady(*this, dc, *this, *m_pClock);
     const RECT rcDirty = dc.TakeDirtyRect();
@@ -259,18 +258,20 @@ void CzolvEYE3DUSB_SampleDlg::OnShowTrace() {
     m_bShowTrace = IsDlgButtonChecked(IDC_SHOW_TRACE);
 }
 
-void CzolvEYE3DUSB_SampleDlg::OnLButtonDown(unsigned, POINT point) {
+void CzolvEYE3DUSB_SampleDlg::OnLButtonDown(unsigned nFlags, POINT point) {
     // Strictly inside: a click on the view's border line picks nothing.
     if (m_rcView.left < point.x && point.x < m_rcView.right && m_rcView.top < point.y &&
         point.y < m_rcView.bottom) {
         m_ptSelect = POINT{point.x - m_rcView.left, point.y - m_rcView.top};
         m_bPickPending = 1;
     }
+    CDialog::OnLButtonDown(nFlags, point);
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnPaint() {
-    // The window shows the client image itself; a minimised window has no client area here
-    // to draw the icon into, so there is nothing to add to the default painting.
+    // The window shows the client image itself, minimised or not; there is no icon to draw
+    // into a minimised client area on this platform.
+    CDialog::OnPaint();
 }
 
 HICON CzolvEYE3DUSB_SampleDlg::OnQueryDragIcon() {
