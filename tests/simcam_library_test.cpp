@@ -425,6 +425,57 @@ TEST_F(SimCamLibrary, UnplugStopsEverythingAfterItsFrames) {
     EXPECT_NE(api.ZOLV_StopCam(0), 0);
 }
 
+// A host may stop or close the camera from inside post(); the worker is the calling thread
+// then, so the library must not wait for it.
+struct CReentrantPort {
+    CameraApi* pApi = nullptr;
+    bool bExit = false;
+    std::mutex mx;
+    std::condition_variable cv;
+    int nPosts = 0;
+    ZolvMessagePort port{this, &CReentrantPort::Post};
+
+    static void Post(void* context, unsigned int) {
+        auto* self = static_cast<CReentrantPort*>(context);
+        if (self->bExit) {
+            self->pApi->ExitZolvCam();
+        } else {
+            self->pApi->ZOLV_StopCam(0);
+        }
+        std::lock_guard<std::mutex> lock(self->mx);
+        ++self->nPosts;
+        self->cv.notify_all();
+    }
+    bool WaitFor(int n) {
+        std::unique_lock<std::mutex> lock(mx);
+        return cv.wait_for(lock, 20000ms, [&] { return nPosts >= n; });
+    }
+    int Posts() {
+        std::lock_guard<std::mutex> lock(mx);
+        return nPosts;
+    }
+};
+
+TEST_F(SimCamLibrary, StopOrExitFromInsidePostEndsTheStream) {
+    setenv("ZOLVCAM_FPS", "100", 1);
+    for (bool bExit : {false, true}) {
+        CReentrantPort port;
+        port.pApi = &api;
+        port.bExit = bExit;
+        ASSERT_NE(api.InitZolvCam(&port.port, WM_FRAME_READY, -1, 30, nullptr, nullptr, nullptr, 0),
+                  0);
+        ASSERT_NE(api.ZOLV_StartCam(0), 0);
+        ASSERT_TRUE(port.WaitFor(1));
+        std::this_thread::sleep_for(100ms);  // ten periods
+        EXPECT_EQ(port.Posts(), 1) << bExit;
+        // The stream can be started again from the host's thread, and closed.
+        port.bExit = false;
+        ASSERT_NE(api.ZOLV_StartCam(0), 0);
+        ASSERT_TRUE(port.WaitFor(2));
+        EXPECT_NE(api.ExitZolvCam(), 0);
+    }
+}
+
 TEST_F(SimCamLibrary, SettingsComeFromTheEnvironment) {
     setenv("ZOLVCAM_CONNECTED", "0", 1);
     EXPECT_EQ(api.ZOLV_IsCameraConnected(), 0);
