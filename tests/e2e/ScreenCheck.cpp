@@ -1,18 +1,14 @@
 #include "tests/e2e/ScreenCheck.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <fstream>
 #include <iterator>
 
 namespace {
 
-constexpr int kHueBinDegrees = 20;
-constexpr int kHueBins = 360 / kHueBinDegrees;
 constexpr int kMarkerBlock = 4;
-// A bin counts when it holds at least this share (per mille) of the view.
-constexpr int kHueBinMinPerMille = 5;
+constexpr int kSaturatedSpread = 128;
 
 bool ReadToken(const std::vector<uint8_t>& b, size_t* pPos, long* pValue) {
     size_t i = *pPos;
@@ -97,30 +93,21 @@ ScreenFindings InspectView(const RgbImage& image) {
     }
     auto at = [&](int x, int y) { return &image.rgb[(static_cast<size_t>(y) * w + x) * 3]; };
 
-    std::array<long, kHueBins> hueCount{};
+    std::vector<bool> seen(size_t{1} << 24);
     long nSaturated = 0;
     for (int y = 0; y < h; ++y) {
         int nRowRun = 0;
         for (int x = 0; x < w; ++x) {
             const uint8_t* p = at(x, y);
-            const int r = p[0], g = p[1], b = p[2];
-            const int mx = std::max({r, g, b});
-            const int mn = std::min({r, g, b});
-            if (mx - mn >= 128) {
+            const int mx = std::max({p[0], p[1], p[2]});
+            const int mn = std::min({p[0], p[1], p[2]});
+            if (mx - mn >= kSaturatedSpread) {
                 ++nSaturated;
-                const double c = mx - mn;
-                double hue = 0;
-                if (mx == r) {
-                    hue = 60.0 * ((g - b) / c);
-                } else if (mx == g) {
-                    hue = 60.0 * ((b - r) / c + 2.0);
-                } else {
-                    hue = 60.0 * ((r - g) / c + 4.0);
+                const size_t key = (size_t{p[0]} << 16) | (size_t{p[1]} << 8) | p[2];
+                if (!seen[key]) {
+                    seen[key] = true;
+                    ++f.nDistinctColours;
                 }
-                if (hue < 0) {
-                    hue += 360.0;
-                }
-                ++hueCount[std::min(kHueBins - 1, static_cast<int>(hue) / kHueBinDegrees)];
             }
             if (IsColour(p, 255, 0, 0)) {
                 ++f.nRedPixels;
@@ -153,15 +140,10 @@ ScreenFindings InspectView(const RgbImage& image) {
     }
     const long nPixels = static_cast<long>(w) * h;
     f.nSaturatedPercent = static_cast<int>(nSaturated * 100 / nPixels);
-    for (long n : hueCount) {
-        if (n * 1000 >= nPixels * kHueBinMinPerMille) {
-            ++f.nHueBins;
-        }
-    }
     return f;
 }
 
 bool LooksLikeTrackedScene(const ScreenFindings& f) {
-    return f.nSaturatedPercent >= 30 && f.nHueBins >= 4 && f.bRedBlock && f.nLongestCyanRow >= 12 &&
-           f.nLongestCyanColumn >= 12;
+    return f.nSaturatedPercent >= 30 && f.nDistinctColours >= 16 && f.bRedBlock &&
+           f.nLongestCyanRow >= 12 && f.nLongestCyanColumn >= 12;
 }

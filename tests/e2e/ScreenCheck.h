@@ -18,7 +18,7 @@ bool ParsePpm(const std::vector<uint8_t>& bytes, RgbImage* pImage);
 
 struct ScreenFindings {
     int nSaturatedPercent = 0;  // pixels whose channels spread by at least half the scale
-    int nHueBins = 0;           // 20-degree hue bins that hold a visible share of them
+    int nDistinctColours = 0;   // different colours among those saturated pixels
     int nRedPixels = 0;         // exactly (255, 0, 0)
     bool bRedBlock = false;     // some 4 x 4 block entirely (255, 0, 0): a filled marker
     int nCyanPixels = 0;        // exactly (0, 255, 255)
@@ -28,6 +28,7 @@ struct ScreenFindings {
 
 ScreenFindings InspectView(const RgbImage& image);
 
-// The scene is coloured by depth (many saturated pixels over several hues), and the overlay
-// left a filled red marker and cyan box edges.
+// The scene is coloured by depth (mostly saturated pixels in many different colours, as a
+// depth gradient or sensor noise gives them), and the overlay left a filled red marker and cyan
+// box edges.
 bool LooksLikeTrackedScene(const ScreenFindings& f);

@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
     }
     const ScreenFindings f = InspectView(image);
     std::printf(
-        "view %dx%d: saturated %d%%, hue bins %d, red %d (4x4 block: %s), cyan %d "
+        "view %dx%d: saturated %d%% in %d colours, red %d (4x4 block: %s), cyan %d "
         "(longest row %d, column %d)\n",
-        image.width, image.height, f.nSaturatedPercent, f.nHueBins, f.nRedPixels,
+        image.width, image.height, f.nSaturatedPercent, f.nDistinctColours, f.nRedPixels,
         f.bRedBlock ? "yes" : "no", f.nCyanPixels, f.nLongestCyanRow, f.nLongestCyanColumn);
     return LooksLikeTrackedScene(f) ? 0 : 1;
 }

@@ -65,7 +65,7 @@ TEST(ScreenCheckTest, ColouredSceneWithOverlayPasses) {
     EXPECT_EQ(f.nRedPixels, 64);
     EXPECT_EQ(f.nLongestCyanRow, 80);
     EXPECT_EQ(f.nLongestCyanColumn, 60);
-    EXPECT_GE(f.nHueBins, 4);
+    EXPECT_GE(f.nDistinctColours, 16);
     EXPECT_TRUE(LooksLikeTrackedScene(f));
 }
 
@@ -78,7 +78,22 @@ TEST(ScreenCheckTest, GreyPictureWithOverlayFails) {
     DrawOverlay(img);
     const ScreenFindings f = InspectView(img);
     EXPECT_TRUE(f.bRedBlock);
-    EXPECT_EQ(f.nHueBins, 0);
+    EXPECT_EQ(f.nDistinctColours, 2);  // the overlay's own red and cyan
+    EXPECT_FALSE(LooksLikeTrackedScene(f));
+}
+
+// One flat colour is not a depth picture, however saturated.
+TEST(ScreenCheckTest, FlatColourWithOverlayFails) {
+    RgbImage img{kW, kH, std::vector<uint8_t>(size_t{kW} * kH * 3)};
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            Put(img, x, y, 0, 60, 255);
+        }
+    }
+    DrawOverlay(img);
+    const ScreenFindings f = InspectView(img);
+    EXPECT_EQ(f.nSaturatedPercent, 100);
+    EXPECT_EQ(f.nDistinctColours, 3);
     EXPECT_FALSE(LooksLikeTrackedScene(f));
 }
 

@@ -64,12 +64,19 @@ wait_exit() {
     return 1
 }
 
-# Reads the number shown in the rate label of screenshot $1.
+# Reads the number shown in the rate label of screenshot $1. The crop is enlarged on a white
+# margin in three ways; the reading most of them agree on wins (one alone can drop a digit).
 read_rate() {
-    convert "$1" -crop "$fps_geom" +repage -colorspace Gray -resize 600% \
-        -threshold 60% "$out/fps.png"
-    tesseract "$out/fps.png" stdout --psm 7 -c tessedit_char_whitelist=0123456789 2>/dev/null |
-        tr -cd '0-9'
+    local readings=() variant
+    for variant in "300% 20" "400% 30" "500% 50"; do
+        set -- "$1" $variant
+        convert "$1" -crop "$fps_geom" +repage -colorspace Gray -resize "$2" \
+            -bordercolor white -border "$3" "$out/fps.png"
+        readings+=("$(tesseract "$out/fps.png" stdout --psm 7 \
+            -c tessedit_char_whitelist=0123456789 2>/dev/null | tr -cd '0-9')")
+    done
+    printf '%s\n' "${readings[@]}" | grep -v '^$' | sort | uniq -c | sort -rn |
+        awk 'NR == 1 { print $2 }'
 }
 
 # ---- 1 and 2: the running picture, then Exit ----
@@ -112,12 +119,8 @@ if box="$(find_window "$box_caption")"; then
     *"Please connect"*"Camera to run"*) ;;
     *) fail "the message box does not ask for the camera (see $out/nocamera.png)" ;;
     esac
-    xdotool key --window "$box" Return
-    sleep 0.5
-    if xdotool search --onlyvisible --name "^${box_caption}\$" >/dev/null 2>&1; then
-        # Keys may not reach an unfocused window on a bare X server: press OK instead.
-        xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
-    fi
+    # The box holds the keyboard focus; Enter presses its OK button.
+    xdotool key Return
 else
     fail "no message box titled '$box_caption' appeared without a camera"
 fi
