@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Line end points are pulled into this range before any arithmetic, so wild coordinates can
@@ -13,6 +17,114 @@ constexpr int kMaxPenWidth = 64;
 
 int64_t ClampCoord(int64_t v) {
     return std::clamp(v, -kCoordLimit, kCoordLimit);
+}
+
+// How a row's column map reads the source.
+enum class RowShape { kGeneral, kReversed, kReversedPairs };
+
+RowShape ClassifyColumns(const uint32_t* map, size_t n) {
+    bool bReversed = true;
+    bool bPairs = true;
+    for (size_t k = 0; k < n && (bReversed || bPairs); ++k) {
+        bReversed = bReversed && int64_t(map[k]) == int64_t(map[0]) - int64_t(3 * k);
+        bPairs = bPairs && int64_t(map[k]) == int64_t(map[0]) - int64_t(3 * (k / 2));
+    }
+    return bReversed ? RowShape::kReversed
+                     : (bPairs ? RowShape::kReversedPairs : RowShape::kGeneral);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Output pixels [*pBegin, return value) of a reversed row, five pixels per 16-byte shuffle.
+// Each store also writes the byte before its five pixels (the previous pixel's last byte), so
+// chunks go from the row's end down, and the caller rewrites the pixel before *pBegin after
+// this. Walking down also reads the source forwards. Loads stay within [-before, avail) of
+// in, stores within the row.
+__attribute__((target("ssse3"))) size_t ReverseRowSsse3(uint8_t* out, const uint8_t* in,
+                                                        size_t before, size_t avail,
+                                                        const uint32_t* map, size_t n,
+                                                        size_t* pBegin) {
+    const __m128i shuffle = _mm_setr_epi8(0, 13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3);
+    const size_t chunks = n / 5;
+    size_t c = chunks;
+    for (; c > 1; --c) {
+        const size_t k = (c - 1) * 5;
+        const size_t from = map[k + 4];  // lowest source byte of the five pixels
+        if (from + before == 0 || from + 15 > avail) {
+            break;
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from - 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k - 1), _mm_shuffle_epi8(v, shuffle));
+    }
+    *pBegin = c * 5;
+    return chunks * 5;
+}
+
+// A map that shows every source pixel twice: five source pixels give ten outputs, written
+// from the row's start up; the last store spills two bytes into the following pixel.
+__attribute__((target("ssse3"))) size_t ReversePairsSsse3(uint8_t* out, const uint8_t* in,
+                                                          size_t avail, const uint32_t* map,
+                                                          size_t n) {
+    const __m128i lo = _mm_setr_epi8(12, 13, 14, 12, 13, 14, 9, 10, 11, 9, 10, 11, 6, 7, 8, 6);
+    const __m128i hi = _mm_setr_epi8(7, 8, 3, 4, 5, 3, 4, 5, 0, 1, 2, 0, 1, 2, 15, 15);
+    size_t k = 0;
+    for (; k + 11 <= n; k += 10) {
+        const size_t from = map[k + 9];
+        if (from + 16 > avail) {
+            break;
+        }
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k), _mm_shuffle_epi8(v, lo));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k + 16), _mm_shuffle_epi8(v, hi));
+    }
+    return k;
+}
+
+bool HaveSsse3() {
+    static const bool bHave = __builtin_cpu_supports("ssse3");
+    return bHave;
+}
+#endif
+
+// Pixels [begin, end) of one output row: out[k] = the pixel at byte map[k] of in, where
+// avail bytes are readable from in. Copying 4 bytes per pixel is faster than 3; the extra
+// byte lands on the next pixel, which is written right after. The range's last pixel, and
+// any source pixel that ends the readable area, use exact 3-byte copies.
+void CopyPixels(uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* map, size_t begin,
+                size_t end) {
+    size_t k = begin;
+    for (; k + 1 < end; ++k) {
+        if (map[k] + 4 <= avail) {
+            std::memcpy(out + k * 3, in + map[k], 4);
+        } else {
+            std::memcpy(out + k * 3, in + map[k], 3);
+        }
+    }
+    for (; k < end; ++k) {
+        std::memcpy(out + k * 3, in + map[k], 3);
+    }
+}
+
+// before: readable bytes ahead of in (the row's offset in the pixel area).
+void CopyRow(uint8_t* out, const uint8_t* in, size_t before, size_t avail, const uint32_t* map,
+             size_t n, RowShape shape) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (shape == RowShape::kReversed && HaveSsse3()) {
+        size_t begin = 0;
+        const size_t end = ReverseRowSsse3(out, in, before, avail, map, n, &begin);
+        CopyPixels(out, in, avail, map, 0, begin);  // also restores the byte before begin
+        CopyPixels(out, in, avail, map, end, n);
+        return;
+    }
+    if (shape == RowShape::kReversedPairs && HaveSsse3()) {
+        const size_t done = ReversePairsSsse3(out, in, avail, map, n);
+        CopyPixels(out, in, avail, map, done, n);
+        return;
+    }
+#else
+    (void)shape;
+    (void)before;
+#endif
+    CopyPixels(out, in, avail, map, 0, n);
 }
 
 }  // namespace
@@ -190,9 +302,12 @@ void CDrawContext::StretchFrameMirrored(const FrameBuffer& fb, const RECT& dst) 
         m_colMap[k] = uint32_t((srcW - 1 - vx * srcW / dstW) * 3);
     }
 
+    // Whole runs of the view often read the source backwards pixel by pixel (a 640-wide
+    // source) or pixel pairs (a 320-wide one); those rows take a vector path.
+    const RowShape shape = ClassifyColumns(m_colMap.data(), n);
+
     const size_t stride = size_t(m_image.Stride());
     const size_t rowBytes = n * 3;
-    const uint32_t* map = m_colMap.data();
     int64_t prevRow = -1;
     const uint8_t* prevOut = nullptr;
     for (int64_t y = y0; y < y1; ++y) {
@@ -203,20 +318,9 @@ void CDrawContext::StretchFrameMirrored(const FrameBuffer& fb, const RECT& dst) 
             prevOut = out;
             continue;
         }
-        const uint8_t* in = fb.pixels + size_t(srcRow * srcW * 3);
-        // Copying 4 bytes per pixel is faster than 3; the extra byte lands on the next pixel,
-        // which is written right after. The last pixel of the row, and rows whose source ends
-        // at the very end of the buffer, use exact 3-byte copies.
-        const bool bWideRead = size_t((srcRow + 1) * srcW * 3) + 1 <= kFramePixelBytes;
-        size_t k = 0;
-        if (bWideRead) {
-            for (; k + 1 < n; ++k) {
-                std::memcpy(out + k * 3, in + map[k], 4);
-            }
-        }
-        for (; k < n; ++k) {
-            std::memcpy(out + k * 3, in + map[k], 3);
-        }
+        const size_t rowStart = size_t(srcRow * srcW * 3);
+        CopyRow(out, fb.pixels + rowStart, rowStart, kFramePixelBytes - rowStart, m_colMap.data(),
+                n, shape);
         prevRow = srcRow;
         prevOut = out;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <set>
@@ -117,10 +118,10 @@ TEST_P(StretchTest, EveryViewPixelShowsTheMirroredSourcePixel) {
     }
     EXPECT_EQ(wrong, 0);
     const RECT dirty = dc.TakeDirtyRect();
-    EXPECT_EQ(dirty.left, sc.dst.left);
-    EXPECT_EQ(dirty.top, sc.dst.top);
-    EXPECT_EQ(dirty.right, sc.dst.right);
-    EXPECT_EQ(dirty.bottom, sc.dst.bottom);
+    EXPECT_EQ(dirty.left, std::max(sc.dst.left, 0));
+    EXPECT_EQ(dirty.top, std::max(sc.dst.top, 0));
+    EXPECT_EQ(dirty.right, std::min(sc.dst.right, img.Width()));
+    EXPECT_EQ(dirty.bottom, std::min(sc.dst.bottom, img.Height()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
@@ -129,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
                                            StretchCase{320, 240, {12, 30, 652, 510}},
                                            StretchCase{1280, 720, {0, 0, 640, 480}},
                                            StretchCase{97, 13, {5, 5, 645, 485}},
-                                           StretchCase{640, 480, {3, 4, 323, 244}}));
+                                           StretchCase{640, 480, {3, 4, 323, 244}},
+                                           // Source pixels read backwards up to the very
+                                           // end of the buffer, one to one and doubled.
+                                           StretchCase{1280, 720, {0, -240, 1280, 480}},
+                                           StretchCase{1280, 720, {0, -920, 2560, 520}},
+                                           // Doubling that starts on the second of a pair.
+                                           StretchCase{320, 240, {-1, 0, 639, 480}}));
 
 TEST(StretchAnchorTest, MemoryRowZeroAtTopAndColumnZeroAtTheRightEdge) {
     for (const int w : {640, 320}) {
