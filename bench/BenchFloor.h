@@ -27,7 +27,8 @@ inline void CopyFloor(benchmark::State& state) {
 }
 
 // Console output as usual, then a summary of every case as a ratio to the CopyFloor case of
-// the same run (real time per iteration; with repetitions, mean to mean and median to median).
+// the same run, in real and in CPU time per iteration (with repetitions, mean to mean and
+// median to median).
 class CFloorRatioReporter : public benchmark::ConsoleReporter {
 public:
     CFloorRatioReporter() : benchmark::ConsoleReporter(OO_None) {}
@@ -43,7 +44,9 @@ public:
                 continue;
             }
             m_runs.push_back(Entry{run.benchmark_name(), run.run_name.function_name,
-                                   run.aggregate_name, ToNanoseconds(run)});
+                                   run.aggregate_name,
+                                   ToNanoseconds(run.GetAdjustedRealTime(), run.time_unit),
+                                   ToNanoseconds(run.GetAdjustedCPUTime(), run.time_unit)});
         }
     }
 
@@ -52,13 +55,16 @@ public:
         std::FILE* out = stdout;
         std::fflush(out);
         std::fprintf(out, "\nRatio to the floor (memcpy of %zu bytes, same run):\n", kFloorBytes);
+        std::fprintf(out, "  %-52s %8s %8s\n", "", "real", "cpu");
         bool bAny = false;
         for (const Entry& e : m_runs) {
-            const double floorNs = FloorFor(e.aggregate);
-            if (floorNs <= 0.0 || e.function == "CopyFloor") {
+            const Entry* floor = FloorFor(e.aggregate);
+            if (floor == nullptr || floor->realNs <= 0.0 || floor->cpuNs <= 0.0 ||
+                e.function == "CopyFloor") {
                 continue;
             }
-            std::fprintf(out, "  %-60s %8.2fx\n", e.name.c_str(), e.ns / floorNs);
+            std::fprintf(out, "  %-52s %7.2fx %7.2fx\n", e.name.c_str(), e.realNs / floor->realNs,
+                         e.cpuNs / floor->cpuNs);
             bAny = true;
         }
         if (!bAny) {
@@ -72,12 +78,12 @@ private:
         std::string name;
         std::string function;
         std::string aggregate;  // empty for a plain iteration run
-        double ns;
+        double realNs;
+        double cpuNs;  // less disturbed than real time when other work shares the machine
     };
 
-    static double ToNanoseconds(const Run& run) {
-        const double t = run.GetAdjustedRealTime();
-        switch (run.time_unit) {
+    static double ToNanoseconds(double t, benchmark::TimeUnit unit) {
+        switch (unit) {
             case benchmark::kSecond:
                 return t * 1e9;
             case benchmark::kMillisecond:
@@ -91,13 +97,13 @@ private:
     }
 
     // The floor run of the same kind: plain with plain, mean with mean, median with median.
-    double FloorFor(const std::string& aggregate) const {
+    const Entry* FloorFor(const std::string& aggregate) const {
         for (const Entry& e : m_runs) {
             if (e.function == "CopyFloor" && e.aggregate == aggregate) {
-                return e.ns;
+                return &e;
             }
         }
-        return 0.0;
+        return nullptr;
     }
 
     std::vector<Entry> m_runs;

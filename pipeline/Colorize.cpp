@@ -16,15 +16,16 @@ namespace {
 constexpr int64_t kAreaPixels = static_cast<int64_t>(kFramePixelBytes / 3);
 
 constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr int kFirstShownDepth = 1;       // 0 means no measurement
-constexpr int kEndShownDepth = 8000;      // 8000 mm and beyond: no measurement
+constexpr int kWhiteEntry = kDepthPaletteSize - 1;  // the palette's last entry is white
+constexpr int kFirstShownDepth = 1;                 // 0 means no measurement
+constexpr int kEndShownDepth = 8000;                // 8000 mm and beyond: no measurement
 constexpr float kBackgroundGap = 800.0f;  // mm behind the first object's centre that is hidden
 constexpr int kRawTableEntries = 1024;    // 16-bit samples >> 6
 constexpr int kRawByteEntries = 256;      // 8-bit samples
+constexpr int kChunk = 64;  // pixels or samples whose table indices are worked out together
 
-// Markers in the per-call raw lookup tables; real colours always have a zero fourth byte.
-constexpr uint32_t kUseSamplePalette = 0xFF000000;  // colour by the 16-bit sample itself
-constexpr uint32_t kKeepPixel = 0x01000000;         // leave the previous frame's pixel
+// Marker in the per-call raw lookup table; real colours always have a zero fourth byte.
+constexpr uint32_t kKeepPixel = 0x01000000;  // leave the previous frame's pixel
 
 uint32_t PaletteWord(const PaletteEntry* pal, int index) {
     uint32_t c;
@@ -38,6 +39,12 @@ uint32_t PaletteWordChecked(const PaletteEntry* pal, int64_t index) {
         return kWhite;
     }
     return PaletteWord(pal, static_cast<int>(index));
+}
+
+uint16_t Sample16(const uint8_t* in, int64_t p) {
+    uint16_t d;
+    std::memcpy(&d, in + 2 * p, sizeof d);
+    return d;
 }
 
 uint32_t Grey(int k) {
@@ -54,25 +61,58 @@ void Store3(uint8_t* p, uint32_t c) {
     std::memcpy(p, &c, 3);
 }
 
-// The colour of one small-image sample: palette for 1 <= v < limit, otherwise white.
-struct CDepthColour {
-    const PaletteEntry* pal;
-    uint32_t limitMinusOne;  // limit in 1..8000
+// Four pixels in exactly twelve bytes: two stores instead of four, none past the fourth pixel.
+// The colours' fourth bytes are zero.
+void Store4Pixels(uint8_t* out, uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3) {
+    const uint64_t lo = uint64_t{c0} | (uint64_t{c1} << 24) | (uint64_t{c2} << 48);
+    const uint32_t hi = (c2 >> 16) | (c3 << 8);
+    std::memcpy(out, &lo, sizeof lo);
+    std::memcpy(out + 8, &hi, sizeof hi);
+}
 
-    uint32_t operator()(uint16_t v) const {
-        return static_cast<uint32_t>(v) - 1u < limitMinusOne ? PaletteWord(pal, v) : kWhite;
+// The colour of one small-image sample: palette for 1 <= v < limit, otherwise white. Kept
+// branch-free (dropouts and far pixels are scattered, a branch on them mispredicts) through a
+// per-call table: shown[t] is the colour of v = t + 1 for t < lim, and shown[lim] is white.
+struct CDepthColour {
+    const uint32_t* shown;
+    uint32_t lim;  // limit - 1, in 0..7999
+
+    // In 16 bits, v = 0 wraps to 65535 and so lands on white like every v >= limit.
+    uint16_t Index(uint16_t v) const {
+        return std::min(static_cast<uint16_t>(v - 1u), static_cast<uint16_t>(lim));
     }
+    uint32_t operator()(uint16_t v) const { return shown[Index(v)]; }
 };
 
+// Fills table with the colours of depths 1 .. limit-1 followed by white.
+CDepthColour ShownColours(const PaletteEntry* pal, int limit, uint32_t* table) {
+    const int lim = limit - 1;
+    std::memcpy(table, pal + 1, static_cast<size_t>(lim) * sizeof(uint32_t));
+    table[lim] = kWhite;
+    return CDepthColour{table, static_cast<uint32_t>(lim)};
+}
+
 // Writes the first n pixels of one block row: pixel q takes the colour of in[q / s].
-void FillBlockRow(uint8_t* row, const uint16_t* in, int64_t n, int s, const CDepthColour& colour) {
+void FillBlockRow(uint8_t* row, const uint16_t* in, int64_t n, int s, CDepthColour colour) {
     if (s == 2) {
-        // Two pixels per sample as one 8-byte store (6 bytes of colour, 2 on the next pixel).
+        // Table indices a chunk at a time (a loop the compiler turns into vector code), then
+        // two samples, four pixels, exactly twelve bytes per step.
         int64_t x = 0;
-        for (; 2 * x + 3 <= n; ++x) {
-            const uint64_t c = colour(in[x]);
-            const uint64_t pair = c | (c << 24);
-            std::memcpy(row + 6 * x, &pair, sizeof pair);
+        for (; 2 * (x + kChunk) <= n; x += kChunk) {
+            uint16_t index[kChunk];
+            for (int i = 0; i < kChunk; ++i) {
+                index[i] = colour.Index(in[x + i]);
+            }
+            uint8_t* chunkOut = row + 6 * x;
+            for (int i = 0; i < kChunk; i += 2) {
+                const uint32_t c0 = colour.shown[index[i]];
+                const uint32_t c1 = colour.shown[index[i + 1]];
+                Store4Pixels(chunkOut + 6 * i, c0, c0, c1, c1);
+            }
+        }
+        for (; 2 * x + 4 <= n; x += 2) {
+            Store4Pixels(row + 6 * x, colour(in[x]), colour(in[x]), colour(in[x + 1]),
+                         colour(in[x + 1]));
         }
         for (int64_t q = 2 * x; q < n; ++q) {
             Store3(row + 3 * q, colour(in[q / 2]));
@@ -99,7 +139,7 @@ void FillBlockRow(uint8_t* row, const uint16_t* in, int64_t n, int s, const CDep
 // Only pixels inside the pixel area are written, and a sample is read only if its block
 // starts inside the area, so a huge claimed size cannot walk far past the small image.
 void FillBlocks(uint8_t* pixels, const uint16_t* small, int sw, int sh, int s, int W,
-                const CDepthColour& colour) {
+                CDepthColour colour) {
     const int64_t rowPixels = static_cast<int64_t>(sw) * s;  // <= W
     for (int64_t y = 0; y < sh; ++y) {
         const int64_t firstRow = y * s;
@@ -133,41 +173,107 @@ bool BlockInsideArea(int64_t row, int64_t col, int s, int W) {
     return firstRow * W + col * s < kAreaPixels;
 }
 
-// Writes raw pixels 0 .. total-1 from a per-call lookup table indexed by the 8-bit sample.
-void RawFromBytes(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* lut,
-                  bool bMayKeep) {
+// Writes pixels 0 .. total-1, pixel p in colourAt(p).
+template <typename ColourAt>
+void WritePixels(uint8_t* out, int64_t total, ColourAt colourAt) {
+    int64_t p = 0;
+    for (; p + 4 <= total; p += 4) {
+        Store4Pixels(out + 3 * p, colourAt(p), colourAt(p + 1), colourAt(p + 2), colourAt(p + 3));
+    }
+    for (; p < total; ++p) {
+        Store3(out + 3 * p, colourAt(p));
+    }
+}
+
+// Writes pixels 0 .. total-1, pixel p in table[indexAt(p)]. The indices are worked out a chunk
+// at a time, in a loop the compiler turns into vector code, and then looked up.
+template <typename IndexAt>
+void WriteIndexed(uint8_t* out, int64_t total, const uint32_t* table, IndexAt indexAt) {
+    int64_t p = 0;
+    for (; p + kChunk <= total; p += kChunk) {
+        uint16_t index[kChunk];
+        for (int i = 0; i < kChunk; ++i) {
+            index[i] = indexAt(p + i);
+        }
+        uint8_t* chunkOut = out + 3 * p;
+        for (int i = 0; i < kChunk; i += 4) {
+            Store4Pixels(chunkOut + 3 * i, table[index[i]], table[index[i + 1]],
+                         table[index[i + 2]], table[index[i + 3]]);
+        }
+    }
+    for (; p < total; ++p) {
+        Store3(out + 3 * p, table[indexAt(p)]);
+    }
+}
+
+// 16-bit samples in colour: the palette entry of the sample itself where its table entry is
+// within range. One table indexed by the sample holds the whole decision; samples of 16384 or
+// more have no palette entry and share the last, white, one.
+void RawWordsInColour(uint8_t* out, const uint8_t* in, int64_t total, const ZdTable& table,
+                      int range, const PaletteEntry* pal) {
+    constexpr int kSamplesPerEntry = 64;  // d >> 6 picks the table entry
+    uint32_t colourOf[kDepthPaletteSize];
+    for (int k = 0; k < kDepthPaletteSize / kSamplesPerEntry; ++k) {
+        uint32_t* run = colourOf + k * kSamplesPerEntry;
+        if (k < 2 || table[k] > range) {
+            std::fill(run, run + kSamplesPerEntry, kWhite);
+        } else {
+            std::memcpy(run, pal + k * kSamplesPerEntry, kSamplesPerEntry * sizeof(uint32_t));
+        }
+    }
+    colourOf[kWhiteEntry] = kWhite;  // also stands for every sample past the palette
+    WriteIndexed(out, total, colourOf, [in](int64_t p) {
+        return std::min(Sample16(in, p), static_cast<uint16_t>(kWhiteEntry));
+    });
+}
+
+// 16-bit samples in grey: the colour depends on the table entry d >> 6 only.
+void RawWordsInGrey(uint8_t* out, const uint8_t* in, int64_t total, const ZdTable& table,
+                    int range) {
+    uint32_t colourOf[kRawTableEntries];
+    for (int k = 0; k < kRawTableEntries; ++k) {
+        colourOf[k] = k < 2 || table[k] > range ? kWhite : Grey(k);
+    }
+    WriteIndexed(out, total, colourOf,
+                 [in](int64_t p) { return static_cast<uint16_t>(Sample16(in, p) >> 6); });
+}
+
+// 8-bit samples: the colour depends on the sample only, through a per-call table.
+void RawBytes(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* colourOf,
+              bool bMayKeep) {
     if (bMayKeep) {
-        // Some pixels keep their old value, so no store may spill into the next pixel.
+        // Some pixels keep their old value, so every pixel gets exactly its own three bytes.
         for (int64_t p = 0; p < total; ++p) {
-            const uint32_t c = lut[in[p]];
+            const uint32_t c = colourOf[in[p]];
             if (c != kKeepPixel) {
                 Store3(out + 3 * p, c);
             }
         }
         return;
     }
-    const int64_t last = total - 1;
-    for (int64_t p = 0; p < last; ++p) {
-        Store4(out + 3 * p, lut[in[p]]);
+    // Each sample's colour ready-shifted into its place among four pixels (twelve bytes: an
+    // 8-byte word holding pixels 0, 1 and the start of 2, a 4-byte word with the rest), so
+    // four pixels cost five lookups and three ORs.
+    uint64_t at0[kRawByteEntries], at1[kRawByteEntries], at2[kRawByteEntries];
+    uint32_t rest2[kRawByteEntries], at3[kRawByteEntries];
+    for (int b = 0; b < kRawByteEntries; ++b) {
+        const uint64_t c = colourOf[b];
+        at0[b] = c;
+        at1[b] = c << 24;
+        at2[b] = c << 48;
+        rest2[b] = static_cast<uint32_t>(c >> 16);
+        at3[b] = static_cast<uint32_t>(c << 8);
     }
-    Store3(out + 3 * last, lut[in[last]]);
-}
-
-// Writes raw pixels 0 .. total-1 from 16-bit samples: table class by d >> 6, colour by d.
-void RawFromWords(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* lut,
-                  const PaletteEntry* pal) {
-    auto colourAt = [&](int64_t p) {
-        uint16_t d;
-        std::memcpy(&d, in + 2 * p, sizeof d);
-        const uint32_t c = lut[d >> 6];
-        // Only reachable with d < 16384: larger samples were classed white or grey.
-        return c == kUseSamplePalette ? PaletteWord(pal, d) : c;
-    };
-    const int64_t last = total - 1;
-    for (int64_t p = 0; p < last; ++p) {
-        Store4(out + 3 * p, colourAt(p));
+    int64_t p = 0;
+    for (; p + 4 <= total; p += 4) {
+        const uint64_t lo = at0[in[p]] | at1[in[p + 1]] | at2[in[p + 2]];
+        const uint32_t hi = rest2[in[p + 2]] | at3[in[p + 3]];
+        std::memcpy(out + 3 * p, &lo, sizeof lo);
+        std::memcpy(out + 3 * p + 8, &hi, sizeof hi);
     }
-    Store3(out + 3 * last, colourAt(last));
+    for (; p < total; ++p) {
+        Store3(out + 3 * p, colourOf[in[p]]);
+    }
 }
 
 void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int rgb, int W,
@@ -181,40 +287,34 @@ void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int
     const int range = state.m_nDepthRange;
     const int type = state.m_nZdType;
 
-    uint32_t lut[kRawTableEntries];
     if (type == 0) {
-        for (int k = 0; k < kRawTableEntries; ++k) {
-            if (k < 2 || table[k] > range) {
-                lut[k] = kWhite;
-            } else if (rgb == 0) {
-                lut[k] = Grey(k);
-            } else {
-                // k >= 256 means a sample of 16384 or more, past the palette.
-                lut[k] = k < (kDepthPaletteSize >> 6) ? kUseSamplePalette : kWhite;
-            }
+        if (rgb != 0) {
+            RawWordsInColour(dst.pixels, src.pixels, total, table, range, pal);
+        } else {
+            RawWordsInGrey(dst.pixels, src.pixels, total, table, range);
         }
-        RawFromWords(dst.pixels, src.pixels, total, lut, pal);
         return;
     }
 
     const float centreZ = peak.center[0].z;
+    uint32_t colourOf[kRawByteEntries];
     bool bMayKeep = false;
     for (int k = 0; k < kRawByteEntries; ++k) {
         const int depth = table[k];
         if (k < 2 || depth > range) {
-            lut[k] = kWhite;
+            colourOf[k] = kWhite;
         } else if (rgb == 0) {
-            lut[k] = Grey(k);
+            colourOf[k] = Grey(k);
         } else if (k >= type) {
-            lut[k] = kKeepPixel;
+            colourOf[k] = kKeepPixel;
             bMayKeep = true;
         } else if (static_cast<float>(depth) - centreZ > kBackgroundGap) {
-            lut[k] = kWhite;
+            colourOf[k] = kWhite;
         } else {
-            lut[k] = PaletteWordChecked(pal, depth);
+            colourOf[k] = PaletteWordChecked(pal, depth);
         }
     }
-    RawFromBytes(dst.pixels, src.pixels, total, lut, bMayKeep);
+    RawBytes(dst.pixels, src.pixels, total, colourOf, bMayKeep);
 }
 
 }  // namespace
@@ -237,6 +337,7 @@ ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const Pea
     }
 
     const PaletteEntry* pal = DepthPalette.data();
+    uint32_t shown[kEndShownDepth];
     const bool bSegment =
         state.m_bShowSegment != 0 && (state.m_ptSelect.x != 0 || state.m_ptSelect.y != 0);
 
@@ -256,13 +357,11 @@ ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const Pea
             }
         }
         const int limit = std::clamp(state.m_nSegmentDepth, kFirstShownDepth, kEndShownDepth);
-        FillBlocks(dst.pixels, small, sw, sh, s, W,
-                   CDepthColour{pal, static_cast<uint32_t>(limit - 1)});
+        FillBlocks(dst.pixels, small, sw, sh, s, W, ShownColours(pal, limit, shown));
     } else if (state.m_bShowRaw != 0) {
         RawView(src, dst, peak, rgb, W, state, pal);
     } else {
-        FillBlocks(dst.pixels, small, sw, sh, s, W,
-                   CDepthColour{pal, static_cast<uint32_t>(kEndShownDepth - 1)});
+        FillBlocks(dst.pixels, small, sw, sh, s, W, ShownColours(pal, kEndShownDepth, shown));
     }
 
     // A click is looked up by the first frame after it, whichever view that frame shows.
