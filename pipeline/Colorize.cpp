@@ -173,18 +173,6 @@ bool BlockInsideArea(int64_t row, int64_t col, int s, int W) {
     return firstRow * W + col * s < kAreaPixels;
 }
 
-// Writes pixels 0 .. total-1, pixel p in colourAt(p).
-template <typename ColourAt>
-void WritePixels(uint8_t* out, int64_t total, ColourAt colourAt) {
-    int64_t p = 0;
-    for (; p + 4 <= total; p += 4) {
-        Store4Pixels(out + 3 * p, colourAt(p), colourAt(p + 1), colourAt(p + 2), colourAt(p + 3));
-    }
-    for (; p < total; ++p) {
-        Store3(out + 3 * p, colourAt(p));
-    }
-}
-
 // Writes pixels 0 .. total-1, pixel p in table[indexAt(p)]. The indices are worked out a chunk
 // at a time, in a loop the compiler turns into vector code, and then looked up.
 template <typename IndexAt>
@@ -337,7 +325,6 @@ ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const Pea
     }
 
     const PaletteEntry* pal = DepthPalette.data();
-    uint32_t shown[kEndShownDepth];
     const bool bSegment =
         state.m_bShowSegment != 0 && (state.m_ptSelect.x != 0 || state.m_ptSelect.y != 0);
 
@@ -357,10 +344,12 @@ ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const Pea
             }
         }
         const int limit = std::clamp(state.m_nSegmentDepth, kFirstShownDepth, kEndShownDepth);
+        uint32_t shown[kEndShownDepth];
         FillBlocks(dst.pixels, small, sw, sh, s, W, ShownColours(pal, limit, shown));
     } else if (state.m_bShowRaw != 0) {
         RawView(src, dst, peak, rgb, W, state, pal);
     } else {
+        uint32_t shown[kEndShownDepth];
         FillBlocks(dst.pixels, small, sw, sh, s, W, ShownColours(pal, kEndShownDepth, shown));
     }
 
