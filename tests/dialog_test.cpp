@@ -210,6 +210,53 @@ INSTANTIATE_TEST_SUITE_P(ProductTypes, DialogStartupTest,
                          ::testing::Values(PTypeCase{0, 2999, 0}, PTypeCase{1, 4999, 2},
                                            PTypeCase{7, 6000, 2}));
 
+TEST_F(DialogTest, WindowShowsTheMainTemplate) {
+    Run([&](CDialogDriver& drv) {
+        const WindowState w = drv.GetWindowState();
+        EXPECT_EQ(w.strCaption, "zolvEYE3DUSB Sample Object");
+        EXPECT_EQ(w.nClientWidth, 776);  // 517 x 447 dialog units
+        EXPECT_EQ(w.nClientHeight, 726);
+        EXPECT_TRUE(w.bTopLevel);
+        EXPECT_TRUE(w.bHasTitleBar);
+        EXPECT_FALSE(w.bHasCloseButton);
+        EXPECT_FALSE(w.bHasMinimizeButton);
+        EXPECT_FALSE(w.bHasMaximizeButton);
+        EXPECT_TRUE(w.bHasIcon);
+        EXPECT_EQ(w.tabOrder,
+                  (std::vector<int>{IDOK, IDCANCEL, IDC_DEPTH_SLIDER, IDC_SHOW_RAW, IDC_SHOW_OBJECT,
+                                    IDC_SHOW_SEGMENT, IDC_SHOW_TRACE, IDC_DEPTH_RGB}));
+        EXPECT_TRUE(drv.GetState(IDOK).bDefault);
+
+        const struct {
+            int id;
+            const char* text;
+        } labelled[] = {
+            {IDOK, "Start"},
+            {IDCANCEL, "Exit"},
+            {IDC_IMAGE_FRAME, "Image"},
+            {IDC_SHOW_RAW, "Show RAW Data"},
+            {IDC_SHOW_OBJECT, "Show Object Area"},
+            {IDC_SHOW_SEGMENT, "Show Segmentation"},
+            {IDC_SHOW_TRACE, "Show Peak Trace"},
+            {IDC_VGA, "VGA"},
+            {IDC_QVGA, "QVGA"},
+            {IDC_DEPTH_RGB, "Show Depth in RGB"},
+        };
+        for (const auto& c : labelled) {
+            const ControlState st = drv.GetState(c.id);
+            EXPECT_TRUE(st.bVisible) << c.id;
+            EXPECT_EQ(st.strText, c.text) << c.id;
+            EXPECT_TRUE(st.bTextFits) << c.id;
+        }
+        EXPECT_TRUE(drv.GetState(IDC_DEPTH_VALUE).bTextFits);  // "2000"
+        // The labels the frames fill start empty.
+        for (int id : {IDC_FPS, IDC_PEAK_POINT, IDC_CENTER_POINT, IDC_SEGMENT_DEPTH}) {
+            EXPECT_TRUE(drv.GetState(id).bExists) << id;
+            EXPECT_EQ(drv.GetState(id).strText, "") << id;
+        }
+    });
+}
+
 TEST_F(DialogTest, BuffersAreZeroFilledWithTheirHeaders) {
     Run([&](CDialogDriver&) {
         for (int i = 0; i < kFrameBufferCount; ++i) {
