@@ -5,16 +5,16 @@
 
 namespace {
 
-// Built on first use, so a reader running during another file's static initialisation still
-// gets a complete table; nothing writes to it afterwards.
-const std::array<PaletteEntry, kDepthPaletteSize>& BuiltPalette() {
-    static const std::array<PaletteEntry, kDepthPaletteSize> s_palette = [] {
-        std::array<PaletteEntry, kDepthPaletteSize> palette{};
-        BuildDepthPalette(palette);
-        return palette;
-    }();
-    return s_palette;
-}
+// Zero until filled. The const reference below is bound to it at compile time, so the name is
+// valid from the very start, and the table is filled before any static initialiser without a
+// priority runs, whatever order the files' initialisers take. Nothing writes to it afterwards.
+std::array<PaletteEntry, kDepthPaletteSize> g_depthPalette;
+
+struct CPaletteBuilder {
+    CPaletteBuilder() { BuildDepthPalette(g_depthPalette); }
+};
+// 101 is the earliest priority open to programs.
+__attribute__((init_priority(101))) const CPaletteBuilder g_paletteBuilder;
 
 uint8_t ToChannel(double value) {
     // Channels are on 0..255 by construction; truncation toward zero as for any float-to-int.
@@ -23,7 +23,7 @@ uint8_t ToChannel(double value) {
 
 }  // namespace
 
-const std::array<PaletteEntry, kDepthPaletteSize>& DepthPalette = BuiltPalette();
+const std::array<PaletteEntry, kDepthPaletteSize>& DepthPalette = g_depthPalette;
 
 void HsvToRgb(double h, double s, double v, double* r, double* g, double* b) {
     // A hue that is not finite has no band; treat it as red rather than spread NaN.

@@ -9,6 +9,22 @@
 
 namespace {
 
+// Read while this file's own statics are initialised, before main: whichever order the files'
+// initialisers run in, the table must already be complete.
+struct CEarlyReader {
+    PaletteEntry seen1500;
+    PaletteEntry seen16383;
+    CEarlyReader() : seen1500(DepthPalette[1500]), seen16383(DepthPalette[16383]) {}
+};
+const CEarlyReader g_earlyReader;
+
+TEST(DepthPaletteTest, CompleteForReadersDuringStaticInitialisation) {
+    EXPECT_EQ(g_earlyReader.seen1500.blue, 255);
+    EXPECT_EQ(g_earlyReader.seen1500.green, 255);
+    EXPECT_EQ(g_earlyReader.seen1500.red, 0);
+    EXPECT_EQ(g_earlyReader.seen16383.red, 0xFF);
+}
+
 struct Bgr {
     int blue;
     int green;
