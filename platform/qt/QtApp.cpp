@@ -31,6 +31,10 @@ CWinApp* AfxGetApp() {
 }
 
 int AfxWinMain(int argc, char** argv) {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp == nullptr) {
+        return 1;
+    }
     PrepareToolkitEnvironment();
     // QApplication needs a program name and keeps references to both for its whole life.
     static char s_szName[] = "zolvEYE3DUSB_Sample";
@@ -44,10 +48,6 @@ int AfxWinMain(int argc, char** argv) {
     QApplication app(nArgc, ppArgv);
     ConfigureApplication(app);
 
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr) {
-        return 1;
-    }
     // A dialog application has done its work when InitInstance returns: its main dialog ran
     // modally inside it. There is no message pump to start afterwards either way.
     pApp->InitInstance();

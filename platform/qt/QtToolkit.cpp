@@ -43,3 +43,11 @@ QFont DialogFont(const DialogTemplate& tmpl) {
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
+
+// Leak checking in sanitizer builds: the font configuration library that Qt uses keeps caches
+// for the life of the process and never frees them; that is not ours to report. Only read by
+// LeakSanitizer, and only when the program is built with it.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
