@@ -656,7 +656,7 @@ INSTANTIATE_TEST_SUITE_P(
         BackgroundCase{"MostNegativeTableDepth", INT_MIN, 0.0f, false}),
     [](const testing::TestParamInfo<BackgroundCase>& info) { return info.param.name; });
 
-TEST_F(RawViewTest, SingleAndDoublePrecisionDisagreeAtTheBoundary) {
+TEST(BackgroundRuleTest, SingleAndDoublePrecisionDisagreeAtTheBoundary) {
     // Guards the case above: it only means something if the two precisions really differ.
     const float z = std::nextafter(300.0f, 0.0f);
     EXPECT_TRUE(1100.0 - static_cast<double>(z) > 800.0);
