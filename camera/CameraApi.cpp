@@ -118,7 +118,8 @@ bool SearchPathReachesWorkingDir(std::string_view searchPath, const char* fileNa
 std::string ExecutableDirectory() {
     char buf[4096];
     const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (len <= 0) {
+    // A path that fills the buffer may have been cut short.
+    if (len <= 0 || size_t(len) >= sizeof buf - 1) {
         return {};
     }
     std::string path(buf, size_t(len));
