@@ -26,11 +26,11 @@ struct ControlState {
     bool bExists = false;  // false for unknown ids; every other field is then default
     bool bVisible = false;
     bool bEnabled = false;
-    bool bChecked = false;           // check boxes and radio buttons
-    bool bDefault = false;           // the default push button
-    bool bHasFocus = false;          // the window's focus is on this control
-    bool bTabStop = false;           // Tab can reach it
-    bool bTextFits = false;          // the text is drawn whole at the dialog's font
+    bool bChecked = false;   // check boxes and radio buttons
+    bool bDefault = false;   // the default push button
+    bool bHasFocus = false;  // the window's focus is on this control
+    bool bTabStop = false;   // Tab can reach it
+    bool bTextFits = false;  // text (and check box / radio indicator) drawn whole, not clipped
     bool bMouseTransparent = false;  // clicks fall through to what lies beneath
     std::string strText;
     RECT rc{0, 0, 0, 0};                                 // client pixels

@@ -19,6 +19,7 @@
 
 #include "platform/qt/QtButtons.h"
 #include "platform/qt/QtCustomDrawSlider.h"
+#include "platform/qt/QtDialogStyle.h"
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtGroupBox.h"
 #include "platform/qt/QtIcon.h"
@@ -63,6 +64,7 @@ std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg, const DialogTe
 CQtDialogBackend::CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
     : m_dlg(dlg),
       m_template(tmpl),
+      m_pButtonStyle(std::make_unique<CDialogStyle>()),
       m_pWindow(std::make_unique<CQtDialogWindow>(*this)),
       m_port(WM_FRAME_READY, [this] {
           // Tied to the window: a delivery still queued when it goes is dropped with it.
@@ -142,12 +144,14 @@ QWidget* CQtDialogBackend::CreateControl(const DialogItemTemplate& item) {
         }
         case ControlKind::AutoCheckBox: {
             auto* pCheck = new CDialogCheckBox(text, pParent);
+            pCheck->setStyle(m_pButtonStyle.get());
             QObject::connect(pCheck, &QCheckBox::clicked,
                              [this, id] { SendCommand(id, BN_CLICKED); });
             return pCheck;
         }
         case ControlKind::AutoRadioButton: {
             auto* pRadio = new CDialogRadioButton(text, pParent);
+            pRadio->setStyle(m_pButtonStyle.get());
             QObject::connect(pRadio, &QRadioButton::clicked,
                              [this, id] { SendCommand(id, BN_CLICKED); });
             return pRadio;

@@ -14,6 +14,7 @@ class QEventLoop;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QStyle;
 class QWidget;
 class CQtDialogWindow;
 
@@ -94,6 +95,7 @@ private:
 
     CDialog& m_dlg;
     const DialogTemplate& m_template;
+    std::unique_ptr<QStyle> m_pButtonStyle;  // outlives the window that uses it
     std::unique_ptr<CQtDialogWindow> m_pWindow;
     std::vector<Control> m_controls;
     CClientImage m_image;

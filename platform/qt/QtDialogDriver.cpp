@@ -176,6 +176,12 @@ bool CQtDialogBackend::TextFits(const Control& c) const {
         const int nIndicator = pStyle->pixelMetric(
             bRadio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr,
             pWidget);
+        const int nIndicatorHeight = pStyle->pixelMetric(
+            bRadio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight, nullptr,
+            pWidget);
+        if (nIndicatorHeight > nHeight) {
+            return false;  // the box or circle would be cut off
+        }
         const int nSpacing = pStyle->pixelMetric(
             bRadio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, nullptr,
             pWidget);
