@@ -45,7 +45,14 @@ std::string AppName() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
     if (n > 0 && static_cast<size_t>(n) < sizeof buf) {
-        return StemOf(std::string_view(buf, static_cast<size_t>(n)));
+        std::string_view path(buf, static_cast<size_t>(n));
+        // An executable replaced on disk while it runs (a rebuild) is reported with this suffix.
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (path.size() > kDeleted.size() &&
+            path.substr(path.size() - kDeleted.size()) == kDeleted) {
+            path.remove_suffix(kDeleted.size());
+        }
+        return StemOf(path);
     }
     // No /proc: the name the process was started under is the next best thing.
     return StemOf(program_invocation_short_name != nullptr ? program_invocation_short_name : "");
