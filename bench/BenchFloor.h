@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,9 +27,15 @@ inline void CopyFloor(benchmark::State& state) {
                             static_cast<int64_t>(kFloorBytes));
 }
 
+// A "min" statistic for repeated runs (->ComputeStatistics("min", MinOf)): on a machine that
+// other work shares, the fastest repetition is the steadiest figure to compare.
+inline double MinOf(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 // Console output as usual, then a summary of every case as a ratio to the CopyFloor case of
-// the same run, in real and in CPU time per iteration (with repetitions, mean to mean and
-// median to median).
+// the same run, in real and in CPU time per iteration (with repetitions, mean to mean, median
+// to median, min to min).
 class CFloorRatioReporter : public benchmark::ConsoleReporter {
 public:
     CFloorRatioReporter() : benchmark::ConsoleReporter(OO_None) {}

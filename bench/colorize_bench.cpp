@@ -136,10 +136,10 @@ void ColorizeRaw8Table256(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(CopyFloor);
-BENCHMARK(ColorizeNormal);
-BENCHMARK(ColorizeSegmentation);
-BENCHMARK(ColorizeRaw16);
-BENCHMARK(ColorizeRaw8Table256);
+BENCHMARK(CopyFloor)->ComputeStatistics("min", MinOf);
+BENCHMARK(ColorizeNormal)->ComputeStatistics("min", MinOf);
+BENCHMARK(ColorizeSegmentation)->ComputeStatistics("min", MinOf);
+BENCHMARK(ColorizeRaw16)->ComputeStatistics("min", MinOf);
+BENCHMARK(ColorizeRaw8Table256)->ComputeStatistics("min", MinOf);
 
 ZOLV_BENCH_MAIN()
