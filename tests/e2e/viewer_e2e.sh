@@ -46,21 +46,21 @@ click() { # window x y
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-# Waits up to ~$2 s for pid $1 to end; prints its status. Kills it when it does not end.
+# Waits up to ~$2 s for pid $1 to end and sets exit_status to its status ("timeout" when it
+# did not end; it is killed then). Runs in this shell: only the parent can wait for its child.
 wait_exit() {
     local pid="$1" limit=$(($2 * 10))
     for _ in $(seq "$limit"); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            local status=0
-            wait "$pid" || status=$?
-            echo "$status"
+            exit_status=0
+            wait "$pid" || exit_status=$?
             return 0
         fi
         sleep 0.1
     done
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    echo "timeout"
+    exit_status="timeout"
     return 1
 }
 
@@ -101,9 +101,9 @@ if [ -z "$rate" ] || [ "$rate" -lt $((fps * 8 / 10)) ] || [ "$rate" -gt $((fps *
     fail "rate label '${rate}' is not close to ${fps}"
 fi
 click "$wid" "${exit_xy[@]}"
-status="$(wait_exit "$pid" 5)"
-if [ "$status" != "0" ]; then
-    fail "Exit: viewer ended with '${status}', expected 0"
+wait_exit "$pid" 5
+if [ "$exit_status" != "0" ]; then
+    fail "Exit: viewer ended with '${exit_status}', expected 0"
     cat "$out/viewer1.log" >&2
 fi
 
@@ -129,9 +129,9 @@ if wid="$(find_window "$title")"; then
 else
     fail "the viewer window did not appear after the no-camera message"
 fi
-status="$(wait_exit "$pid" 5)"
-if [ "$status" != "0" ]; then
-    fail "no camera: viewer ended with '${status}', expected 0"
+wait_exit "$pid" 5
+if [ "$exit_status" != "0" ]; then
+    fail "no camera: viewer ended with '${exit_status}', expected 0"
     cat "$out/viewer2.log" >&2
 fi
 
