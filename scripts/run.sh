@@ -22,10 +22,21 @@ headless_session() {
     local seconds="${ZOLV_RUN_SECONDS:-4}"
     "$exe" &
     local pid=$!
-    local wid=""
-    for _ in $(seq 100); do
-        wid="$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1 || true)"
+    local wid="" box=""
+    for _ in $(seq 150); do
+        wid="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)"
         [ -n "$wid" ] && break
+        # A message box during start-up (no library, no camera) holds the focus: keep a picture
+        # of it, then press its OK button as a user would.
+        box="$(xdotool search --onlyvisible --name "^$(basename "$exe")\$" 2>/dev/null |
+            head -n 1 || true)"
+        if [ -n "$box" ]; then
+            mkdir -p "$(dirname "$shot")"
+            import -window "$box" "${shot%.png}-message.png"
+            echo "run: the viewer showed a message box, saved to ${shot%.png}-message.png"
+            xdotool key Return
+            sleep 0.5
+        fi
         sleep 0.1
     done
     if [ -z "$wid" ]; then
@@ -59,4 +70,5 @@ cmake --build --preset default --target zolvEYE3DUSB_Sample
 if [ -n "${DISPLAY:-}" ]; then
     exec "$exe"
 fi
-exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --headless-session
+# A random first display number keeps two runs started at the same moment from both taking :99.
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" --headless-session

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # End to end: the built viewer with the stand-in camera on a virtual X display.
-# Usage (under xvfb-run -a): viewer_e2e.sh VIEWER SCREEN_CHECK OUTDIR
+# Usage: viewer_e2e.sh VIEWER SCREEN_CHECK OUTDIR   (starts its own virtual X display)
 #  1. Start is pressed; a few seconds later the view must show the coloured depth scene with
 #     the tracking overlay, and the rate label must read close to the camera's frame rate.
 #  2. Exit ends the viewer with status 0.
 #  3. With no camera connected, the viewer reports it in a message box.
 set -uo pipefail
+
+# Always on a virtual display of our own, never on the desktop the tests may be started from.
+# A random first display number keeps runs started at the same moment from both taking :99.
+if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
+    export ZOLV_E2E_ON_XVFB=1
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
+fi
 
 viewer="$1"
 screen_check="$2"
