@@ -686,4 +686,40 @@ TEST_F(DialogTest, WithoutInitEntryTheSettingsStillGoOut) {
     });
 }
 
+// The product's own loader finds the stand-in camera beside the executable; its frames come
+// from the library's thread through the message port until teardown stops it.
+TEST(DialogWithStandInTest, StreamsFramesFromTheLibraryBesideTheExecutable) {
+    g_nPType = 0;
+    g_nCamMode = 0;
+    g_boxes.clear();
+    SetMessageBoxHook(&CaptureBox);
+    CzolvEYE3DUSB_SampleDlg dlg;
+    const int result = RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        EXPECT_TRUE(g_boxes.empty());
+        ASSERT_TRUE(dlg.m_hCamLib.IsLoaded());
+        ASSERT_TRUE(drv.Click(IDOK));
+        // The rate label is first written on the tenth frame after Start. The bound only keeps
+        // a broken build from hanging.
+        ASSERT_TRUE(
+            drv.ProcessEventsUntil([&] { return !drv.GetState(IDC_FPS).strText.empty(); }, 30000));
+        const RECT v = dlg.m_rcView;
+        int nColoured = 0;
+        for (int y = v.top; y < v.bottom; y += 8) {
+            for (int x = v.left; x < v.right; x += 8) {
+                const COLORREF3 c = dlg.ClientImage().GetPixel(x, y);
+                nColoured += (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) >= 128);
+            }
+        }
+        EXPECT_GT(nColoured, 80 * 60 / 4);
+        drv.PressKey(DriverKey::Escape);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(dlg.m_hCamLib.IsLoaded());
+    EXPECT_TRUE(AllEntriesAbsent());
+    EXPECT_TRUE(AllBuffersFreed(dlg));
+    // Nothing the library posted may still reach the dialog that is gone.
+    ProcessPendingEvents();
+    SetMessageBoxHook(nullptr);
+}
+
 }  // namespace
