@@ -2,7 +2,7 @@
 
 #include "ui/MainDialog.h"
 
-CzolvEYE3DUSB_SampleApp theApp;
+CzolvEYE3DUSB_SampleApp g_theApp;
 
 bool CzolvEYE3DUSB_SampleApp::InitInstance() {
     // Only the name is registered; the viewer keeps no settings.

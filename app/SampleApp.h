@@ -10,4 +10,4 @@ public:
     bool InitInstance() override;
 };
 
-extern CzolvEYE3DUSB_SampleApp theApp;
+extern CzolvEYE3DUSB_SampleApp g_theApp;
