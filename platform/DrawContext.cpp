@@ -83,6 +83,114 @@ bool HaveSsse3() {
     static const bool bHave = __builtin_cpu_supports("ssse3");
     return bHave;
 }
+
+// 64 output pixels (192 bytes, three 64-byte registers) from one block of source bytes, each
+// register gathered with one byte permutation from at most two 64-byte windows of the block.
+// pairs: every source pixel shown twice (32 source pixels, 96 bytes); otherwise one to one (64
+// source pixels, 192 bytes). Output pixel i shows source pixel 63 - i, or 31 - i / 2.
+struct BlockPlan {
+    uint32_t srcBytes;
+    uint32_t winA[3];  // window starts within the block
+    uint32_t winB[3];
+    uint8_t index[3][64];  // < 64: byte of window A, else byte - 64 of window B
+};
+
+constexpr BlockPlan MakeBlockPlan(bool pairs) {
+    BlockPlan plan{};
+    plan.srcBytes = pairs ? 96 : 192;
+    for (int j = 0; j < 3; ++j) {
+        uint32_t lo = plan.srcBytes, hi = 0;
+        uint32_t from[64] = {};
+        for (int b = 0; b < 64; ++b) {
+            const int outByte = 64 * j + b;
+            const int i = outByte / 3;
+            const int srcPixel = pairs ? 31 - i / 2 : 63 - i;
+            from[b] = uint32_t(3 * srcPixel + outByte % 3);
+            lo = from[b] < lo ? from[b] : lo;
+            hi = from[b] > hi ? from[b] : hi;
+        }
+        plan.winA[j] = lo + 64 <= plan.srcBytes ? lo : plan.srcBytes - 64;
+        plan.winB[j] = hi >= 63 ? hi - 63 : 0;
+        for (int b = 0; b < 64; ++b) {
+            plan.index[j][b] = from[b] - plan.winA[j] < 64 ? uint8_t(from[b] - plan.winA[j])
+                                                           : uint8_t(64 + from[b] - plan.winB[j]);
+        }
+    }
+    return plan;
+}
+
+// Every byte of a block lies in one of its two windows.
+constexpr bool PlanCovers(const BlockPlan& plan, bool pairs) {
+    for (int j = 0; j < 3; ++j) {
+        for (int b = 0; b < 64; ++b) {
+            const int i = (64 * j + b) / 3;
+            const uint32_t want = uint32_t(3 * (pairs ? 31 - i / 2 : 63 - i) + (64 * j + b) % 3);
+            const uint32_t idx = plan.index[j][b];
+            const uint32_t got = idx < 64 ? plan.winA[j] + idx : plan.winB[j] + idx - 64;
+            if (idx >= 128 || got != want || plan.winB[j] + 64 > plan.srcBytes) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr BlockPlan kReversePlan = MakeBlockPlan(false);
+constexpr BlockPlan kPairsPlan = MakeBlockPlan(true);
+static_assert(PlanCovers(kReversePlan, false) && PlanCovers(kPairsPlan, true));
+
+// Output pixels k .. k+63 of a row whose map has the shape of plan (for pairs, k even). The
+// block's source bytes start at map[k + 63]; false (nothing written) when they do not all lie
+// inside [0, avail).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline bool PermuteBlockAvx512(
+    uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* map, size_t k,
+    const BlockPlan& plan) {
+    const size_t from = map[k + 63];
+    if (from + plan.srcBytes > avail) {
+        return false;
+    }
+    const uint8_t* src = in + from;
+    uint8_t* dst = out + 3 * k;
+    for (int j = 0; j < 3; ++j) {
+        const __m512i idx = _mm512_loadu_si512(plan.index[j]);
+        const __m512i v = _mm512_permutex2var_epi8(_mm512_loadu_si512(src + plan.winA[j]), idx,
+                                                   _mm512_loadu_si512(src + plan.winB[j]));
+        _mm512_storeu_si512(dst + 64 * j, v);
+    }
+    return true;
+}
+
+// A whole row of the plan's shape, n >= 65. Blocks follow one another from the row's start;
+// the last one ends at the row's end (one pixel short for pairs of an odd-length row) and may
+// overlap the one before it, which wrote the very same bytes. False when a block's source
+// would leave the readable area; the row is then partly written and the caller redoes it.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool PermuteRowAvx512(
+    uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* map, size_t n,
+    const BlockPlan& plan) {
+    const bool pairs = plan.srcBytes == kPairsPlan.srcBytes;
+    // Blocks of pairs start on the first of a pair; the last block ends on n or n - 1.
+    const size_t last = pairs ? (n - 64) & ~size_t{1} : n - 64;
+    if (!PermuteBlockAvx512(out, in, avail, map, 0, plan) ||
+        !PermuteBlockAvx512(out, in, avail, map, last, plan)) {
+        return false;
+    }
+    for (size_t k = 64; k < last; k += 64) {
+        if (!PermuteBlockAvx512(out, in, avail, map, k, plan)) {
+            return false;
+        }
+    }
+    if (last + 64 < n) {
+        std::memcpy(out + 3 * (n - 1), in + map[n - 1], 3);
+    }
+    return true;
+}
+
+bool HaveAvx512Vbmi() {
+    static const bool bHave = __builtin_cpu_supports("avx512f") &&
+                              __builtin_cpu_supports("avx512bw") &&
+                              __builtin_cpu_supports("avx512vbmi");
+    return bHave;
+}
 #endif
 
 // Pixels [begin, end) of one output row: out[k] = the pixel at byte map[k] of in, where
@@ -108,6 +216,11 @@ void CopyPixels(uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* m
 void CopyRow(uint8_t* out, const uint8_t* in, size_t before, size_t avail, const uint32_t* map,
              size_t n, RowShape shape) {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (shape != RowShape::kGeneral && n >= 65 && HaveAvx512Vbmi() &&
+        PermuteRowAvx512(out, in, avail, map, n,
+                         shape == RowShape::kReversed ? kReversePlan : kPairsPlan)) {
+        return;
+    }
     if (shape == RowShape::kReversed && HaveSsse3()) {
         size_t begin = 0;
         const size_t end = ReverseRowSsse3(out, in, before, avail, map, n, &begin);
