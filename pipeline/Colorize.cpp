@@ -7,6 +7,12 @@
 
 #include "pipeline/DepthPalette.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ZOLV_COLORIZE_AVX512 1
+#define ZOLV_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#endif
+
 // Pixels are stored as little-endian words whose low three bytes are blue, green, red.
 static_assert(std::endian::native == std::endian::little);
 
@@ -92,6 +98,143 @@ CDepthColour ShownColours(const PaletteEntry* pal, int limit, uint32_t* table) {
     return CDepthColour{table, static_cast<uint32_t>(lim)};
 }
 
+#if defined(ZOLV_COLORIZE_AVX512)
+// Where the processor has 512-bit registers with byte permutations, colours are fetched 16 at
+// a time with a gather and packed from four bytes to three with one permutation per 64 output
+// bytes. A permutation reads two registers: 32 colours (128 bytes).
+bool HaveAvx512Vbmi() {
+    static const bool bHave = __builtin_cpu_supports("avx512f") &&
+                              __builtin_cpu_supports("avx512bw") &&
+                              __builtin_cpu_supports("avx512vbmi");
+    return bHave;
+}
+
+// The zero-masked and merge forms of these instructions: the plain forms start from an
+// undefined register, which some compilers warn about when inlined.
+constexpr __mmask16 kAll = 0xFFFF;
+
+ZOLV_AVX512_TARGET inline __m512i Gather(__m512i index, const void* table) {
+    return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, index, table, 4);
+}
+
+// Byte b of output register j is byte base + index of the colour words: 64 pixels of one
+// colour per word (raw views) take colours 21j .. 21j + 21 from words 16j .. 16j + 31; 64
+// pixels from 32 doubled words (block rows) take them from words 0 .. 31.
+struct PackPlan {
+    uint8_t index[3][64];
+};
+
+constexpr PackPlan MakePackPlan(bool doubled) {
+    PackPlan plan{};
+    for (int j = 0; j < 3; ++j) {
+        for (int b = 0; b < 64; ++b) {
+            const int outByte = 64 * j + b;
+            const int pixel = outByte / 3;
+            const int word = doubled ? pixel / 2 : pixel - 16 * j;
+            plan.index[j][b] = static_cast<uint8_t>(4 * word + outByte % 3);
+        }
+    }
+    return plan;
+}
+
+constexpr bool PackPlanInRange(const PackPlan& plan, bool doubled) {
+    for (int j = 0; j < 3; ++j) {
+        for (int b = 0; b < 64; ++b) {
+            const int outByte = 64 * j + b;
+            const int word = doubled ? outByte / 3 / 2 : outByte / 3 - 16 * j;
+            if (word < 0 || word >= 32 || plan.index[j][b] >= 128) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr PackPlan kSinglePlan = MakePackPlan(false);
+constexpr PackPlan kDoubledPlan = MakePackPlan(true);
+static_assert(PackPlanInRange(kSinglePlan, false) && PackPlanInRange(kDoubledPlan, true));
+
+// Block rows of s = 2: 32 samples give 64 pixels (192 bytes) of row, and of row2 when not null.
+// Returns the pixels written, a multiple of 64 no larger than n.
+ZOLV_AVX512_TARGET int64_t FillPairRowsAvx512(uint8_t* row, uint8_t* row2, const uint16_t* in,
+                                              int64_t n, const CDepthColour& colour) {
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i lim = _mm512_set1_epi16(static_cast<int16_t>(colour.lim));
+    const __m512i idx0 = _mm512_loadu_si512(kDoubledPlan.index[0]);
+    const __m512i idx1 = _mm512_loadu_si512(kDoubledPlan.index[1]);
+    const __m512i idx2 = _mm512_loadu_si512(kDoubledPlan.index[2]);
+    const void* table = colour.shown;
+    int64_t q = 0;
+    for (; q + 64 <= n; q += 64) {
+        // Same index as CDepthColour::Index: v - 1 wraps 0 to 65535, then the white entry.
+        const __m512i v = _mm512_loadu_si512(in + q / 2);
+        const __m512i index = _mm512_min_epu16(_mm512_sub_epi16(v, one), lim);
+        const __m512i lo =
+            _mm512_maskz_cvtepu16_epi32(kAll, _mm512_maskz_extracti64x4_epi64(0xF, index, 0));
+        const __m512i hi =
+            _mm512_maskz_cvtepu16_epi32(kAll, _mm512_maskz_extracti64x4_epi64(0xF, index, 1));
+        const __m512i c0 = Gather(lo, table);
+        const __m512i c1 = Gather(hi, table);
+        const __m512i o0 = _mm512_permutex2var_epi8(c0, idx0, c1);
+        const __m512i o1 = _mm512_permutex2var_epi8(c0, idx1, c1);
+        const __m512i o2 = _mm512_permutex2var_epi8(c0, idx2, c1);
+        uint8_t* out = row + 3 * q;
+        _mm512_storeu_si512(out, o0);
+        _mm512_storeu_si512(out + 64, o1);
+        _mm512_storeu_si512(out + 128, o2);
+        if (row2 != nullptr) {
+            uint8_t* out2 = row2 + 3 * q;
+            _mm512_storeu_si512(out2, o0);
+            _mm512_storeu_si512(out2 + 64, o1);
+            _mm512_storeu_si512(out2 + 128, o2);
+        }
+    }
+    return q;
+}
+
+enum class RawSamples { kWordsInColour, kWordsInGrey, kBytes };
+
+// Sixteen table indices of the samples p .. p + 15: 16-bit samples up to the last palette
+// entry, their table entry (d >> 6), or 8-bit samples as they are.
+template <RawSamples kind>
+ZOLV_AVX512_TARGET inline __m512i RawIndices(const uint8_t* in, int64_t p) {
+    if constexpr (kind == RawSamples::kBytes) {
+        return _mm512_maskz_cvtepu8_epi32(
+            kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
+    } else {
+        const __m512i d = _mm512_maskz_cvtepu16_epi32(
+            kAll, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * p)));
+        if constexpr (kind == RawSamples::kWordsInColour) {
+            return _mm512_maskz_min_epu32(kAll, d, _mm512_set1_epi32(kWhiteEntry));
+        } else {
+            return _mm512_maskz_srli_epi32(kAll, d, 6);
+        }
+    }
+}
+
+// Pixels 0 .. return value - 1 (a multiple of 64 no larger than total), pixel p in
+// table[index of sample p]; every index lies inside the table the caller built for kind.
+template <RawSamples kind>
+ZOLV_AVX512_TARGET int64_t WriteIndexedAvx512(uint8_t* out, const uint8_t* in, int64_t total,
+                                              const uint32_t* table) {
+    const __m512i idx0 = _mm512_loadu_si512(kSinglePlan.index[0]);
+    const __m512i idx1 = _mm512_loadu_si512(kSinglePlan.index[1]);
+    const __m512i idx2 = _mm512_loadu_si512(kSinglePlan.index[2]);
+    int64_t p = 0;
+    for (; p + 64 <= total; p += 64) {
+        const __m512i c0 = Gather(RawIndices<kind>(in, p), table);
+        const __m512i c1 = Gather(RawIndices<kind>(in, p + 16), table);
+        const __m512i c2 = Gather(RawIndices<kind>(in, p + 32), table);
+        const __m512i c3 = Gather(RawIndices<kind>(in, p + 48), table);
+        uint8_t* o = out + 3 * p;
+        _mm512_storeu_si512(o, _mm512_permutex2var_epi8(c0, idx0, c1));
+        _mm512_storeu_si512(o + 64, _mm512_permutex2var_epi8(c1, idx1, c2));
+        _mm512_storeu_si512(o + 128, _mm512_permutex2var_epi8(c2, idx2, c3));
+    }
+    return p;
+}
+#endif
+
 // Writes the first n pixels of one block row: pixel q takes the colour of in[q / s].
 void FillBlockRow(uint8_t* row, const uint16_t* in, int64_t n, int s, CDepthColour colour) {
     if (s == 2) {
@@ -152,14 +295,31 @@ void FillBlocks(uint8_t* pixels, const uint16_t* small, int sw, int sh, int s, i
         }
         const int64_t n = std::min(rowPixels, kAreaPixels - start);
         uint8_t* row = pixels + 3 * start;
-        FillBlockRow(row, small + y * sw, n, s, colour);
+        const uint16_t* in = small + y * sw;
+        int64_t copied = 0;  // leading pixels of the second row already written
+#if defined(ZOLV_COLORIZE_AVX512)
+        if (s == 2 && HaveAvx512Vbmi()) {
+            // Both rows of the block row straight from the registers, when both fit.
+            uint8_t* row2 =
+                start + W + n <= kAreaPixels ? row + 3 * static_cast<int64_t>(W) : nullptr;
+            const int64_t done = FillPairRowsAvx512(row, row2, in, n, colour);
+            FillBlockRow(row + 3 * done, in + done / 2, n - done, s, colour);
+            copied = row2 != nullptr ? done : 0;
+        } else {
+            FillBlockRow(row, in, n, s, colour);
+        }
+#else
+        FillBlockRow(row, in, n, s, colour);
+#endif
         for (int64_t i = 1; i < s; ++i) {
             const int64_t rowStart = start + i * W;
             if (rowStart >= kAreaPixels) {
                 break;
             }
             const int64_t m = std::min(n, kAreaPixels - rowStart);
-            std::memcpy(pixels + 3 * rowStart, row, static_cast<size_t>(3 * m));
+            const int64_t from = i == 1 ? std::min(copied, m) : 0;
+            std::memcpy(pixels + 3 * (rowStart + from), row + 3 * from,
+                        static_cast<size_t>(3 * (m - from)));
         }
     }
 }
@@ -210,8 +370,14 @@ void RawWordsInColour(uint8_t* out, const uint8_t* in, int64_t total, const ZdTa
         }
     }
     colourOf[kWhiteEntry] = kWhite;  // also stands for every sample past the palette
-    WriteIndexed(out, total, colourOf, [in](int64_t p) {
-        return std::min(Sample16(in, p), static_cast<uint16_t>(kWhiteEntry));
+    int64_t done = 0;
+#if defined(ZOLV_COLORIZE_AVX512)
+    if (HaveAvx512Vbmi()) {
+        done = WriteIndexedAvx512<RawSamples::kWordsInColour>(out, in, total, colourOf);
+    }
+#endif
+    WriteIndexed(out + 3 * done, total - done, colourOf, [in, done](int64_t p) {
+        return std::min(Sample16(in, done + p), static_cast<uint16_t>(kWhiteEntry));
     });
 }
 
@@ -222,8 +388,15 @@ void RawWordsInGrey(uint8_t* out, const uint8_t* in, int64_t total, const ZdTabl
     for (int k = 0; k < kRawTableEntries; ++k) {
         colourOf[k] = k < 2 || table[k] > range ? kWhite : Grey(k);
     }
-    WriteIndexed(out, total, colourOf,
-                 [in](int64_t p) { return static_cast<uint16_t>(Sample16(in, p) >> 6); });
+    int64_t done = 0;
+#if defined(ZOLV_COLORIZE_AVX512)
+    if (HaveAvx512Vbmi()) {
+        done = WriteIndexedAvx512<RawSamples::kWordsInGrey>(out, in, total, colourOf);
+    }
+#endif
+    WriteIndexed(out + 3 * done, total - done, colourOf, [in, done](int64_t p) {
+        return static_cast<uint16_t>(Sample16(in, done + p) >> 6);
+    });
 }
 
 // 8-bit samples: the colour depends on the sample only, through a per-call table.
@@ -236,6 +409,18 @@ void RawBytes(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* co
             if (c != kKeepPixel) {
                 Store3(out + 3 * p, c);
             }
+        }
+        return;
+    }
+    int64_t p = 0;
+#if defined(ZOLV_COLORIZE_AVX512)
+    if (HaveAvx512Vbmi()) {
+        p = WriteIndexedAvx512<RawSamples::kBytes>(out, in, total, colourOf);
+    }
+#endif
+    if (total - p < 4) {
+        for (; p < total; ++p) {
+            Store3(out + 3 * p, colourOf[in[p]]);
         }
         return;
     }
@@ -252,7 +437,6 @@ void RawBytes(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* co
         rest2[b] = static_cast<uint32_t>(c >> 16);
         at3[b] = static_cast<uint32_t>(c << 8);
     }
-    int64_t p = 0;
     for (; p + 4 <= total; p += 4) {
         const uint64_t lo = at0[in[p]] | at1[in[p + 1]] | at2[in[p + 2]];
         const uint32_t hi = rest2[in[p + 2]] | at3[in[p + 3]];
