@@ -1,5 +1,10 @@
-// The display step and one whole frame, beside the copy floor.
+// The display step, the tracking overlay and one whole frame, beside the copy floor.
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/DialogItems.h"
 #include "platform/DrawContext.h"
+#include "platform/Module.h"
 
 namespace {
 
@@ -37,6 +43,28 @@ void DisplayStretch(benchmark::State& state, int w, int h) {
     CDrawContext dc(img);
     for (auto _ : state) {
         dc.StretchFrameMirrored(*fb, kView);
+        benchmark::DoNotOptimize(img.Data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// What the display step cannot beat: the same bytes copied row by row, unmirrored, into the
+// same place of the client image (its rows are wider than the view's).
+void DisplayRowCopy(benchmark::State& state) {
+    FrameBufferPtr fb = AllocFrameBuffer();
+    if (fb == nullptr) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    FillPattern(*fb, 640, 480);
+    CClientImage img(kClientWidth, kClientHeight, COLORREF3{240, 240, 240});
+    const size_t rowBytes = 640 * 3;
+    for (auto _ : state) {
+        for (int y = 0; y < 480; ++y) {
+            std::memcpy(
+                img.Data() + size_t(kView.top + y) * size_t(img.Stride()) + size_t(kView.left) * 3,
+                fb->pixels + size_t(y) * rowBytes, rowBytes);
+        }
         benchmark::DoNotOptimize(img.Data());
         benchmark::ClobberMemory();
     }
@@ -94,12 +122,40 @@ public:
     int IsDlgButtonChecked(int) const override { return 0; }
 };
 
-void WholeFrame(benchmark::State& state) {
-    FixedFrame frame;
+// The viewer's side of the dialog: its state with all frame buffers and a full trail (every
+// frame then draws 18 dots), its client area and the label sink.
+struct CViewerFixture {
+    ViewerState viewer;
+    CClientImage img{kClientWidth, kClientHeight, COLORREF3{240, 240, 240}};
+    CDrawContext dc{img};
+    CNullItems items;
+    CManualClock clock;
+    bool bReady = true;
+
+    CViewerFixture() {
+        for (auto& fb : viewer.m_frameBuf) {
+            fb = AllocFrameBuffer();
+            bReady = bReady && fb != nullptr;
+        }
+        viewer.m_rcView = kView;
+        for (int i = 0; i < kTraceSlots; ++i) {
+            PushTrace(viewer, POINT{100 + 20 * i, 200 + 5 * i});
+        }
+    }
+
+    void Frame() {
+        clock.Advance(33);
+        HandleFrameReady(viewer, dc, items, clock);
+        benchmark::DoNotOptimize(img.Data());
+        benchmark::ClobberMemory();
+    }
+};
+
+// Near objects on a far wall, with some missing measurements; two tracked objects.
+void MakeFixedFrame(FixedFrame& frame) {
     frame.small.resize(320 * 240);
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {
-            // Near objects on a far wall, with some missing measurements.
             const bool hole = (x * 7 + y * 3) % 53 == 0;
             frame.small[size_t(y) * 320 + size_t(x)] =
                 hole ? 0 : uint16_t(400 + ((x * 13 + y * 29) % 3000));
@@ -116,8 +172,9 @@ void WholeFrame(benchmark::State& state) {
     p.center[0] = Point3f{65.0f, 95.0f, 640.0f};
     p.peak[1] = Point3f{230.0f, 90.0f, 700.0f};
     p.center[1] = Point3f{228.0f, 120.0f, 730.0f};
-    g_pFrame = &frame;
+}
 
+void UseFixedEntries() {
     g_cam = CameraApi{};
     g_cam.ZOLV_GetPeakPos = FixedGetPeakPos;
     g_cam.ZOLV_GetImage = FixedGetImage;
@@ -125,39 +182,132 @@ void WholeFrame(benchmark::State& state) {
     g_cam.ZOLV_GetSmallImageW = FixedGetSmallImageW;
     g_cam.ZOLV_IsNearObject = FixedIsNearObject;
     g_cam.ZOLV_GetObject = FixedGetObject;
+}
 
-    ViewerState viewer;
-    for (auto& fb : viewer.m_frameBuf) {
-        fb = AllocFrameBuffer();
-        if (fb == nullptr) {
-            state.SkipWithError("no memory");
-            return;
-        }
-    }
-    viewer.m_rcView = kView;
-    // A full trail from the start: every frame draws 18 dots.
-    for (int i = 0; i < kTraceSlots; ++i) {
-        PushTrace(viewer, POINT{100 + 20 * i, 200 + 5 * i});
-    }
-    CClientImage img(kClientWidth, kClientHeight, COLORREF3{240, 240, 240});
-    CDrawContext dc(img);
-    CNullItems items;
-    CManualClock clock;
+// The tracking overlay alone: object boxes, two objects with markers and arrows, two labels
+// and a full trail, drawn over the view.
+void Overlay(benchmark::State& state) {
+    FixedFrame frame;
+    MakeFixedFrame(frame);
+    g_pFrame = &frame;
+    UseFixedEntries();
+    CViewerFixture f;
     for (auto _ : state) {
-        clock.Advance(33);
-        HandleFrameReady(viewer, dc, items, clock);
-        benchmark::DoNotOptimize(img.Data());
+        PeakInfo peak = frame.peak;  // the overlay may adjust the record it is given
+        DrawTrackingOverlay(f.viewer, f.dc, f.items, peak);
+        benchmark::DoNotOptimize(f.img.Data());
         benchmark::ClobberMemory();
     }
     g_cam = CameraApi{};
     g_pFrame = nullptr;
 }
 
+// One frame as the viewer handles it, with library entries that hand out one fixed frame:
+// rate, colouring, display, overlay and labels, without any camera work.
+void WholeFrameFixedEntries(benchmark::State& state) {
+    FixedFrame frame;
+    MakeFixedFrame(frame);
+    g_pFrame = &frame;
+    UseFixedEntries();
+    CViewerFixture f;
+    if (!f.bReady) {
+        state.SkipWithError("no memory");
+    } else {
+        for (auto _ : state) {
+            f.Frame();
+        }
+    }
+    g_cam = CameraApi{};
+    g_pFrame = nullptr;
+}
+
+// Frame-ready messages from the stand-in library's worker, counted for the waiting handler.
+struct CFramePort {
+    ZolvMessagePort port{this, &CFramePort::Post};
+    std::mutex mutex;
+    std::condition_variable ready;
+    uint64_t nPosted = 0;
+
+    static void Post(void* context, unsigned int) {
+        auto* self = static_cast<CFramePort*>(context);
+        {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            ++self->nPosted;
+        }
+        self->ready.notify_one();
+    }
+
+    // Waits for a message after the one handled last; false when none comes within a second.
+    bool WaitAfter(uint64_t& nSeen) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!ready.wait_for(lock, std::chrono::seconds(1), [&] { return nPosted > nSeen; })) {
+            return false;
+        }
+        nSeen = nPosted;
+        return true;
+    }
+};
+
+// One frame as the viewer runs it against the stand-in camera library, loaded by name like
+// the real one: the library's worker renders and tracks a frame of two moving hands and posts;
+// the handler then fetches it and does everything the viewer does. CPU time is the whole
+// process's (worker included), per handled frame; real time is mostly waiting for the next
+// frame at the library's fastest rate.
+void WholeFrameStandIn(benchmark::State& state) {
+    setenv("ZOLVCAM_FPS", "120", 1);
+    setenv("ZOLVCAM_SCENE", "two-hands", 1);
+    CModule module;
+    if (!LoadCameraLibraryFrom(module, ZOLV_STANDIN_DIR) || g_cam.InitZolvCam == nullptr ||
+        g_cam.ZOLV_StartCam == nullptr) {
+        state.SkipWithError("stand-in camera library not loaded");
+        UnloadCameraLibrary(module);
+        return;
+    }
+    CViewerFixture f;
+    CFramePort port;
+    if (!f.bReady ||
+        g_cam.InitZolvCam(&port.port, WM_FRAME_READY, -1, 30, f.viewer.m_frameBuf[0].get(),
+                          f.viewer.m_frameBuf[1].get(), f.viewer.m_frameBuf[2].get(), 2) == 0) {
+        state.SkipWithError("stand-in camera did not open");
+        UnloadCameraLibrary(module);
+        return;
+    }
+    if (g_cam.ZOLV_SetResolution != nullptr) {
+        g_cam.ZOLV_SetResolution(0, 640, 480);
+    }
+    if (g_cam.ZOLV_LoadZDTable != nullptr) {
+        f.viewer.m_nZdType = g_cam.ZOLV_LoadZDTable(f.viewer.m_zdTable.data(), 0);
+    }
+    g_cam.ZOLV_StartCam(0);
+    uint64_t nSeen = 0;
+    for (auto _ : state) {
+        if (!port.WaitAfter(nSeen)) {
+            state.SkipWithError("stand-in camera stopped posting frames");
+            break;
+        }
+        f.Frame();
+    }
+    if (g_cam.ZOLV_StopCam != nullptr) {
+        g_cam.ZOLV_StopCam(0);
+    }
+    if (g_cam.ExitZolvCam != nullptr) {
+        g_cam.ExitZolvCam();
+    }
+    UnloadCameraLibrary(module);
+}
+
 }  // namespace
 
-BENCHMARK(CopyFloor);
-BENCHMARK(DisplayStretch640);
-BENCHMARK(DisplayStretch320);
-BENCHMARK(WholeFrame);
+BENCHMARK(CopyFloor)->ComputeStatistics("min", MinOf);
+BENCHMARK(DisplayRowCopy)->ComputeStatistics("min", MinOf);
+BENCHMARK(DisplayStretch640)->ComputeStatistics("min", MinOf);
+BENCHMARK(DisplayStretch320)->ComputeStatistics("min", MinOf);
+BENCHMARK(Overlay)->ComputeStatistics("min", MinOf);
+BENCHMARK(WholeFrameFixedEntries)->ComputeStatistics("min", MinOf);
+// 240 frames: two seconds of the stand-in's stream per repetition.
+BENCHMARK(WholeFrameStandIn)
+    ->MeasureProcessCPUTime()
+    ->Iterations(240)
+    ->ComputeStatistics("min", MinOf);
 
 ZOLV_BENCH_MAIN()
