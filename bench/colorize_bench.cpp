@@ -134,6 +134,30 @@ void ColorizeRaw8Table256(benchmark::State& bench) {
     f.Run(bench, 1);
 }
 
+// A 320 x 240 source (the camera at QVGA): the small image fills one pixel per sample.
+void ColorizeNormal320(benchmark::State& bench) {
+    CFrameFixture f;
+    WriteInitialHeader(*f.src);
+    f.src->header.biWidth = kSmallW;
+    f.src->header.biHeight = kSmallH;
+    f.Run(bench, 1);
+}
+
+// 8-bit samples of a 320 x 240 source: the raw view's usual set-up at QVGA.
+void ColorizeRaw8Qvga(benchmark::State& bench) {
+    CFrameFixture f;
+    f.state.m_bShowRaw = 1;
+    f.UseRaw8();
+    f.src->header.biWidth = kSmallW;
+    f.src->header.biHeight = kSmallH;
+    for (int y = 0; y < kSmallH; ++y) {
+        for (int x = 0; x < kSmallW; ++x) {
+            f.src->pixels[y * kSmallW + x] = f.src->pixels[(2 * y) * kFrameW + 2 * x];
+        }
+    }
+    f.Run(bench, 1);
+}
+
 }  // namespace
 
 BENCHMARK(CopyFloor)->ComputeStatistics("min", MinOf);
@@ -141,5 +165,7 @@ BENCHMARK(ColorizeNormal)->ComputeStatistics("min", MinOf);
 BENCHMARK(ColorizeSegmentation)->ComputeStatistics("min", MinOf);
 BENCHMARK(ColorizeRaw16)->ComputeStatistics("min", MinOf);
 BENCHMARK(ColorizeRaw8Table256)->ComputeStatistics("min", MinOf);
+BENCHMARK(ColorizeNormal320)->ComputeStatistics("min", MinOf);
+BENCHMARK(ColorizeRaw8Qvga)->ComputeStatistics("min", MinOf);
 
 ZOLV_BENCH_MAIN()

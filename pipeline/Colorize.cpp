@@ -192,19 +192,24 @@ ZOLV_AVX512_TARGET int64_t FillPairRowsAvx512(uint8_t* row, uint8_t* row2, const
     return q;
 }
 
-enum class RawSamples { kWordsInColour, kWordsInGrey, kBytes };
+enum class RawSamples { kWordsInColour, kWordsInGrey, kBytes, kSmallDepths };
 
 // Sixteen table indices of the samples p .. p + 15: 16-bit samples up to the last palette
-// entry, their table entry (d >> 6), or 8-bit samples as they are.
+// entry, their table entry (d >> 6), 8-bit samples as they are, or small-image depths as
+// CDepthColour::Index has them (lim: its white entry).
 template <RawSamples kind>
-ZOLV_AVX512_TARGET inline __m512i RawIndices(const uint8_t* in, int64_t p) {
+ZOLV_AVX512_TARGET inline __m512i RawIndices(const uint8_t* in, int64_t p, __m512i lim) {
     if constexpr (kind == RawSamples::kBytes) {
         return _mm512_maskz_cvtepu8_epi32(
             kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
     } else {
         const __m512i d = _mm512_maskz_cvtepu16_epi32(
             kAll, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * p)));
-        if constexpr (kind == RawSamples::kWordsInColour) {
+        if constexpr (kind == RawSamples::kSmallDepths) {
+            const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+            return _mm512_maskz_min_epu32(
+                kAll, _mm512_and_si512(_mm512_sub_epi32(d, _mm512_set1_epi32(1)), low16), lim);
+        } else if constexpr (kind == RawSamples::kWordsInColour) {
             return _mm512_maskz_min_epu32(kAll, d, _mm512_set1_epi32(kWhiteEntry));
         } else {
             return _mm512_maskz_srli_epi32(kAll, d, 6);
@@ -216,16 +221,17 @@ ZOLV_AVX512_TARGET inline __m512i RawIndices(const uint8_t* in, int64_t p) {
 // table[index of sample p]; every index lies inside the table the caller built for kind.
 template <RawSamples kind>
 ZOLV_AVX512_TARGET int64_t WriteIndexedAvx512(uint8_t* out, const uint8_t* in, int64_t total,
-                                              const uint32_t* table) {
+                                              const uint32_t* table, uint32_t lim = 0) {
+    const __m512i limit = _mm512_set1_epi32(static_cast<int>(lim));
     const __m512i idx0 = _mm512_loadu_si512(kSinglePlan.index[0]);
     const __m512i idx1 = _mm512_loadu_si512(kSinglePlan.index[1]);
     const __m512i idx2 = _mm512_loadu_si512(kSinglePlan.index[2]);
     int64_t p = 0;
     for (; p + 64 <= total; p += 64) {
-        const __m512i c0 = Gather(RawIndices<kind>(in, p), table);
-        const __m512i c1 = Gather(RawIndices<kind>(in, p + 16), table);
-        const __m512i c2 = Gather(RawIndices<kind>(in, p + 32), table);
-        const __m512i c3 = Gather(RawIndices<kind>(in, p + 48), table);
+        const __m512i c0 = Gather(RawIndices<kind>(in, p, limit), table);
+        const __m512i c1 = Gather(RawIndices<kind>(in, p + 16, limit), table);
+        const __m512i c2 = Gather(RawIndices<kind>(in, p + 32, limit), table);
+        const __m512i c3 = Gather(RawIndices<kind>(in, p + 48, limit), table);
         uint8_t* o = out + 3 * p;
         _mm512_storeu_si512(o, _mm512_permutex2var_epi8(c0, idx0, c1));
         _mm512_storeu_si512(o + 64, _mm512_permutex2var_epi8(c1, idx1, c2));
@@ -235,8 +241,41 @@ ZOLV_AVX512_TARGET int64_t WriteIndexedAvx512(uint8_t* out, const uint8_t* in, i
 }
 #endif
 
+// Writes pixels 0 .. total-1, pixel p in table[indexAt(p)]. The indices are worked out a chunk
+// at a time, in a loop the compiler turns into vector code, and then looked up.
+template <typename IndexAt>
+void WriteIndexed(uint8_t* out, int64_t total, const uint32_t* table, IndexAt indexAt) {
+    int64_t p = 0;
+    for (; p + kChunk <= total; p += kChunk) {
+        uint16_t index[kChunk];
+        for (int i = 0; i < kChunk; ++i) {
+            index[i] = indexAt(p + i);
+        }
+        uint8_t* chunkOut = out + 3 * p;
+        for (int i = 0; i < kChunk; i += 4) {
+            Store4Pixels(chunkOut + 3 * i, table[index[i]], table[index[i + 1]],
+                         table[index[i + 2]], table[index[i + 3]]);
+        }
+    }
+    for (; p < total; ++p) {
+        Store3(out + 3 * p, table[indexAt(p)]);
+    }
+}
+
 // Writes the first n pixels of one block row: pixel q takes the colour of in[q / s].
 void FillBlockRow(uint8_t* row, const uint16_t* in, int64_t n, int s, CDepthColour colour) {
+    if (s == 1) {
+        int64_t done = 0;
+#if defined(ZOLV_COLORIZE_AVX512)
+        if (HaveAvx512Vbmi()) {
+            done = WriteIndexedAvx512<RawSamples::kSmallDepths>(
+                row, reinterpret_cast<const uint8_t*>(in), n, colour.shown, colour.lim);
+        }
+#endif
+        WriteIndexed(row + 3 * done, n - done, colour.shown,
+                     [in, done, colour](int64_t q) { return colour.Index(in[done + q]); });
+        return;
+    }
     if (s == 2) {
         // Table indices a chunk at a time (a loop the compiler turns into vector code), then
         // two samples, four pixels, exactly twelve bytes per step.
@@ -331,27 +370,6 @@ bool BlockInsideArea(int64_t row, int64_t col, int s, int W) {
         return false;
     }
     return firstRow * W + col * s < kAreaPixels;
-}
-
-// Writes pixels 0 .. total-1, pixel p in table[indexAt(p)]. The indices are worked out a chunk
-// at a time, in a loop the compiler turns into vector code, and then looked up.
-template <typename IndexAt>
-void WriteIndexed(uint8_t* out, int64_t total, const uint32_t* table, IndexAt indexAt) {
-    int64_t p = 0;
-    for (; p + kChunk <= total; p += kChunk) {
-        uint16_t index[kChunk];
-        for (int i = 0; i < kChunk; ++i) {
-            index[i] = indexAt(p + i);
-        }
-        uint8_t* chunkOut = out + 3 * p;
-        for (int i = 0; i < kChunk; i += 4) {
-            Store4Pixels(chunkOut + 3 * i, table[index[i]], table[index[i + 1]],
-                         table[index[i + 2]], table[index[i + 3]]);
-        }
-    }
-    for (; p < total; ++p) {
-        Store3(out + 3 * p, table[indexAt(p)]);
-    }
 }
 
 // 16-bit samples in colour: the palette entry of the sample itself where its table entry is
