@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Whole-process cost of the running viewer: its CPU time (all threads, the stand-in camera's
+# worker included) per second of wall time, with the stream stopped and while streaming.
+# Usage: bench/process_cost.sh [VIEWER] [SECONDS]
+#   VIEWER   defaults to build/default/bin/zolvEYE3DUSB_Sample (the stand-in camera library
+#            is loaded from the viewer's directory)
+#   SECONDS  length of each measurement, default 10
+# Runs on a virtual X display of its own (xvfb-run); the display server's own work is not
+# counted, only the viewer process's.
+set -euo pipefail
+
+if [ "${ZOLV_COST_ON_XVFB:-}" != 1 ]; then
+    export ZOLV_COST_ON_XVFB=1
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+viewer="${1:-$root/build/default/bin/zolvEYE3DUSB_Sample}"
+seconds="${2:-10}"
+if [ ! -x "$viewer" ]; then
+    echo "process_cost: no viewer at $viewer (build the default preset first)" >&2
+    exit 2
+fi
+
+title="zolvEYE3DUSB Sample Object"
+start_xy=(582 655) # client pixels of "Start" / "Stop"
+exit_xy=(673 655)  # client pixels of "Exit"
+ticks_per_second="$(getconf CLK_TCK)"
+
+# The stand-in camera at 30 frames per second; two hands unless the caller picks another scene
+# (ZOLVCAM_SCENE=hand or empty), so the overlay has two objects.
+export ZOLVCAM_FPS=30
+export ZOLVCAM_SCENE="${ZOLVCAM_SCENE:-two-hands}"
+
+# utime + stime in clock ticks of a process ($1) or of one of its threads ($1/task/TID); the
+# command name may hold spaces and parentheses, so fields are counted after its closing
+# parenthesis.
+cpu_ticks() {
+    local stat rest
+    stat="$(cat "/proc/$1/stat")"
+    rest="${stat##*) }"
+    # rest starts at field 3 (state): utime is field 14, stime field 15.
+    awk '{ print $12 + $13 }' <<<"$rest"
+}
+
+# Every thread's "id name ticks", one a line.
+thread_ticks() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        [ -r "$task/stat" ] || continue
+        echo "${task##*/} $(tr ' ' '_' <"$task/comm") $(cpu_ticks "$1/task/${task##*/}" 2>/dev/null || echo 0)"
+    done
+}
+
+# CPU per wall second over $2 seconds as a percentage of one core: the whole process, the
+# window thread (the one whose id is the process id: dialog, frame handling and painting) and
+# the rest (the camera library's worker and the toolkit's helper threads). With
+# ZOLV_COST_THREADS=1 every thread that used any CPU is listed too.
+measure() {
+    local pid="$1" secs="$2" t0 t1 c0 c1 m0 m1 before after
+    before="$(thread_ticks "$pid")"
+    c0="$(cpu_ticks "$pid")"
+    m0="$(cpu_ticks "$pid/task/$pid")"
+    t0="$(date +%s.%N)"
+    sleep "$secs"
+    c1="$(cpu_ticks "$pid")"
+    m1="$(cpu_ticks "$pid/task/$pid")"
+    t1="$(date +%s.%N)"
+    after="$(thread_ticks "$pid")"
+    awk -v c="$((c1 - c0))" -v m="$((m1 - m0))" -v hz="$ticks_per_second" -v t0="$t0" \
+        -v t1="$t1" 'BEGIN { w = t1 - t0
+        printf "%6.2f %%  (window thread %.2f %%, other threads %.2f %%)", 100 * c / hz / w,
+               100 * m / hz / w, 100 * (c - m) / hz / w }'
+    if [ "${ZOLV_COST_THREADS:-}" = 1 ]; then
+        awk -v hz="$ticks_per_second" -v w="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
+            'NR == FNR { seen[$1] = $3; next }
+             { d = $3 - ($1 in seen ? seen[$1] : 0)
+               if (d > 0) printf "\n      thread %s %s: %.2f %%", $1, $2, 100 * d / hz / w }' \
+            <(echo "$before") <(echo "$after")
+    fi
+}
+
+find_window() {
+    local wid=""
+    for _ in $(seq 100); do
+        wid="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$wid" ]; then
+            echo "$wid"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+click() { # window x y
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+"$viewer" &
+pid=$!
+stop_viewer() {
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+}
+trap stop_viewer EXIT
+
+if ! wid="$(find_window "$title")"; then
+    echo "process_cost: the viewer's window did not appear" >&2
+    exit 1
+fi
+sleep 2 # start-up done
+idle="$(measure "$pid" "$seconds")"
+
+click "$wid" "${start_xy[@]}"
+sleep 2 # the stream settles
+streaming="$(measure "$pid" "$seconds")"
+
+click "$wid" "${start_xy[@]}" # Stop
+sleep 1
+stopped="$(measure "$pid" "$seconds")"
+
+click "$wid" "${exit_xy[@]}"
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+
+cpu_model="$(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)"
+echo "viewer process CPU, % of one core (${seconds} s each, ${cpu_model}, $(nproc) cores):"
+echo "  before Start:                 ${idle}"
+printf '  streaming 30 fps, %-11s %s\n' "${ZOLVCAM_SCENE}:" "${streaming}"
+echo "  after Stop:                   ${stopped}"
