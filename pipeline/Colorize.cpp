@@ -7,7 +7,9 @@
 
 #include "pipeline/DepthPalette.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Building with ZOLV_NO_AVX512 defined leaves the 512-bit paths out, so the narrower ones can
+// be tested and measured on a processor that has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZOLV_NO_AVX512)
 #include <immintrin.h>
 #define ZOLV_COLORIZE_AVX512 1
 #define ZOLV_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))

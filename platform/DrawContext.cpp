@@ -5,6 +5,11 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+// Building with ZOLV_NO_AVX512 defined leaves the 512-bit paths out, so the narrower ones can
+// be tested and measured on a processor that has them.
+#if !defined(ZOLV_NO_AVX512)
+#define ZOLV_DRAW_AVX512 1
+#endif
 #endif
 
 namespace {
@@ -84,6 +89,7 @@ bool HaveSsse3() {
     return bHave;
 }
 
+#if defined(ZOLV_DRAW_AVX512)
 // 64 output pixels (192 bytes, three 64-byte registers) from one block of source bytes, each
 // register gathered with one byte permutation from at most two 64-byte windows of the block.
 // pairs: every source pixel shown twice (32 source pixels, 96 bytes); otherwise one to one (64
@@ -191,6 +197,7 @@ bool HaveAvx512Vbmi() {
                               __builtin_cpu_supports("avx512vbmi");
     return bHave;
 }
+#endif  // ZOLV_DRAW_AVX512
 #endif
 
 // Pixels [begin, end) of one output row: out[k] = the pixel at byte map[k] of in, where
@@ -216,11 +223,13 @@ void CopyPixels(uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* m
 void CopyRow(uint8_t* out, const uint8_t* in, size_t before, size_t avail, const uint32_t* map,
              size_t n, RowShape shape) {
 #if defined(__x86_64__) && defined(__GNUC__)
+#if defined(ZOLV_DRAW_AVX512)
     if (shape != RowShape::kGeneral && n >= 65 && HaveAvx512Vbmi() &&
         PermuteRowAvx512(out, in, avail, map, n,
                          shape == RowShape::kReversed ? kReversePlan : kPairsPlan)) {
         return;
     }
+#endif
     if (shape == RowShape::kReversed && HaveSsse3()) {
         size_t begin = 0;
         const size_t end = ReverseRowSsse3(out, in, before, avail, map, n, &begin);
