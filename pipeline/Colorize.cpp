@@ -7,12 +7,19 @@
 
 #include "pipeline/DepthPalette.h"
 
-// Building with ZOLV_NO_AVX512 defined leaves the 512-bit paths out, so the narrower ones can
-// be tested and measured on a processor that has them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(ZOLV_NO_AVX512)
+// Building with ZOLV_NO_AVX512 (or ZOLV_NO_AVX2) defined leaves the 512-bit (or all
+// 256-bit) paths out, so the narrower ones can be tested and measured on a processor that has
+// the wider ones.
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#if !defined(ZOLV_NO_AVX512)
 #define ZOLV_COLORIZE_AVX512 1
 #define ZOLV_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#endif
+#if !defined(ZOLV_NO_AVX2)
+#define ZOLV_COLORIZE_AVX2 1
+#define ZOLV_AVX2_TARGET __attribute__((target("avx2")))
+#endif
 #endif
 
 // Pixels are stored as little-endian words whose low three bytes are blue, green, red.
@@ -99,6 +106,9 @@ CDepthColour ShownColours(const PaletteEntry* pal, int limit, uint32_t* table) {
     table[lim] = kWhite;
     return CDepthColour{table, static_cast<uint32_t>(lim)};
 }
+
+// What the samples of a table-indexed view are; see RawIndices.
+enum class RawSamples { kWordsInColour, kWordsInGrey, kBytes, kSmallDepths };
 
 #if defined(ZOLV_COLORIZE_AVX512)
 // Where the processor has 512-bit registers with byte permutations, colours are fetched 16 at
@@ -194,8 +204,6 @@ ZOLV_AVX512_TARGET int64_t FillPairRowsAvx512(uint8_t* row, uint8_t* row2, const
     return q;
 }
 
-enum class RawSamples { kWordsInColour, kWordsInGrey, kBytes, kSmallDepths };
-
 // Sixteen table indices of the samples p .. p + 15: 16-bit samples up to the last palette
 // entry, their table entry (d >> 6), 8-bit samples as they are, or small-image depths as
 // CDepthColour::Index has them (lim: its white entry).
@@ -243,6 +251,141 @@ ZOLV_AVX512_TARGET int64_t WriteIndexedAvx512(uint8_t* out, const uint8_t* in, i
 }
 #endif
 
+#if defined(ZOLV_COLORIZE_AVX2)
+bool HaveAvx2() {
+    static const bool bHave = __builtin_cpu_supports("avx2");
+    return bHave;
+}
+
+// Block rows of s = 2 with 256-bit registers: 8 samples give 16 pixels (48 bytes) of row, and
+// of row2 when not null; each 128-bit half of the gathered colours makes 8 pixels (24 bytes)
+// through two byte shuffles. Returns the pixels written, a multiple of 16 no larger than n.
+ZOLV_AVX2_TARGET int64_t FillPairRowsAvx2(uint8_t* row, uint8_t* row2, const uint16_t* in,
+                                          int64_t n, const CDepthColour& colour) {
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i lim = _mm_set1_epi16(static_cast<int16_t>(colour.lim));
+    // Colours c0..c3 in bytes 0..15 of a half: c0 c0 c1 c1 c2 c2 c3 c3, three bytes each.
+    const __m256i head = _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 4, 5, 6, 4, 5, 6, 8, 9, 10, 8,  //
+                                          0, 1, 2, 0, 1, 2, 4, 5, 6, 4, 5, 6, 8, 9, 10, 8);
+    const __m256i tail =
+        _mm256_setr_epi8(9, 10, 12, 13, 14, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                         9, 10, 12, 13, 14, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int* table = reinterpret_cast<const int*>(colour.shown);
+    int64_t q = 0;
+    for (; q + 16 <= n; q += 16) {
+        // Same index as CDepthColour::Index: v - 1 wraps 0 to 65535, then the white entry.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q / 2));
+        const __m128i index = _mm_min_epu16(_mm_sub_epi16(v, one), lim);
+        const __m256i c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), table,
+                                                      _mm256_cvtepu16_epi32(index), all, 4);
+        const __m256i a = _mm256_shuffle_epi8(c, head);
+        const __m256i b = _mm256_shuffle_epi8(c, tail);
+        for (uint8_t* out : {row + 3 * q, row2 != nullptr ? row2 + 3 * q : nullptr}) {
+            if (out == nullptr) {
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(a));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_castsi256_si128(b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(a, 1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 40), _mm256_extracti128_si256(b, 1));
+        }
+    }
+    return q;
+}
+#endif
+
+#if defined(ZOLV_COLORIZE_AVX2)
+// Eight table indices of the samples p .. p + 7, as RawIndices has them.
+template <RawSamples kind>
+ZOLV_AVX2_TARGET inline __m256i RawIndices8(const uint8_t* in, int64_t p, __m256i lim) {
+    if constexpr (kind == RawSamples::kBytes) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + p)));
+    } else {
+        const __m256i d =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * p)));
+        if constexpr (kind == RawSamples::kSmallDepths) {
+            const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+            return _mm256_min_epu32(
+                _mm256_and_si256(_mm256_sub_epi32(d, _mm256_set1_epi32(1)), low16), lim);
+        } else if constexpr (kind == RawSamples::kWordsInColour) {
+            return _mm256_min_epu32(d, _mm256_set1_epi32(kWhiteEntry));
+        } else {
+            return _mm256_srli_epi32(d, 6);
+        }
+    }
+}
+
+// Pixels 0 .. return value - 1 (a multiple of 8 no larger than total), pixel p in
+// table[index of sample p]: eight colours per gather, each 128-bit half packed from four bytes
+// to three by a byte shuffle and stored as 16 bytes whose last four the next store (or the
+// caller's tail) overwrites, so at least two more pixels follow every group.
+template <RawSamples kind>
+ZOLV_AVX2_TARGET int64_t WriteIndexedAvx2(uint8_t* out, const uint8_t* in, int64_t total,
+                                          const uint32_t* table, uint32_t lim) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                          1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i limit = _mm256_set1_epi32(static_cast<int>(lim));
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int* words = reinterpret_cast<const int*>(table);
+    int64_t p = 0;
+    for (; p + 10 <= total; p += 8) {
+        const __m256i c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), words,
+                                                      RawIndices8<kind>(in, p, limit), all, 4);
+        const __m256i packed = _mm256_shuffle_epi8(c, pack);
+        uint8_t* o = out + 3 * p;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 12), _mm256_extracti128_si256(packed, 1));
+    }
+    return p;
+}
+#endif
+
+// The widest vector form of WriteIndexed for kind the processor runs; returns the leading
+// pixels it wrote (0 when none runs here).
+template <RawSamples kind>
+int64_t WriteIndexedWide(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* table,
+                         uint32_t lim = 0) {
+#if defined(ZOLV_COLORIZE_AVX512)
+    if (HaveAvx512Vbmi()) {
+        return WriteIndexedAvx512<kind>(out, in, total, table, lim);
+    }
+#endif
+#if defined(ZOLV_COLORIZE_AVX2)
+    if (HaveAvx2()) {
+        return WriteIndexedAvx2<kind>(out, in, total, table, lim);
+    }
+#endif
+    (void)out;
+    (void)in;
+    (void)total;
+    (void)table;
+    (void)lim;
+    return 0;
+}
+
+// The widest vector form of both rows of a block row of s = 2 the processor runs; returns the
+// leading pixels it wrote (0 when none runs here).
+int64_t FillPairRowsWide(uint8_t* row, uint8_t* row2, const uint16_t* in, int64_t n,
+                         const CDepthColour& colour) {
+#if defined(ZOLV_COLORIZE_AVX512)
+    if (HaveAvx512Vbmi()) {
+        return FillPairRowsAvx512(row, row2, in, n, colour);
+    }
+#endif
+#if defined(ZOLV_COLORIZE_AVX2)
+    if (HaveAvx2()) {
+        return FillPairRowsAvx2(row, row2, in, n, colour);
+    }
+#endif
+    (void)row;
+    (void)row2;
+    (void)in;
+    (void)n;
+    (void)colour;
+    return 0;
+}
+
 // Writes pixels 0 .. total-1, pixel p in table[indexAt(p)]. The indices are worked out a chunk
 // at a time, in a loop the compiler turns into vector code, and then looked up.
 template <typename IndexAt>
@@ -267,13 +410,8 @@ void WriteIndexed(uint8_t* out, int64_t total, const uint32_t* table, IndexAt in
 // Writes the first n pixels of one block row: pixel q takes the colour of in[q / s].
 void FillBlockRow(uint8_t* row, const uint16_t* in, int64_t n, int s, CDepthColour colour) {
     if (s == 1) {
-        int64_t done = 0;
-#if defined(ZOLV_COLORIZE_AVX512)
-        if (HaveAvx512Vbmi()) {
-            done = WriteIndexedAvx512<RawSamples::kSmallDepths>(
-                row, reinterpret_cast<const uint8_t*>(in), n, colour.shown, colour.lim);
-        }
-#endif
+        const int64_t done = WriteIndexedWide<RawSamples::kSmallDepths>(
+            row, reinterpret_cast<const uint8_t*>(in), n, colour.shown, colour.lim);
         WriteIndexed(row + 3 * done, n - done, colour.shown,
                      [in, done, colour](int64_t q) { return colour.Index(in[done + q]); });
         return;
@@ -338,20 +476,16 @@ void FillBlocks(uint8_t* pixels, const uint16_t* small, int sw, int sh, int s, i
         uint8_t* row = pixels + 3 * start;
         const uint16_t* in = small + y * sw;
         int64_t copied = 0;  // leading pixels of the second row already written
-#if defined(ZOLV_COLORIZE_AVX512)
-        if (s == 2 && HaveAvx512Vbmi()) {
+        if (s == 2) {
             // Both rows of the block row straight from the registers, when both fit.
             uint8_t* row2 =
                 start + W + n <= kAreaPixels ? row + 3 * static_cast<int64_t>(W) : nullptr;
-            const int64_t done = FillPairRowsAvx512(row, row2, in, n, colour);
+            const int64_t done = FillPairRowsWide(row, row2, in, n, colour);
             FillBlockRow(row + 3 * done, in + done / 2, n - done, s, colour);
             copied = row2 != nullptr ? done : 0;
         } else {
             FillBlockRow(row, in, n, s, colour);
         }
-#else
-        FillBlockRow(row, in, n, s, colour);
-#endif
         for (int64_t i = 1; i < s; ++i) {
             const int64_t rowStart = start + i * W;
             if (rowStart >= kAreaPixels) {
@@ -390,12 +524,7 @@ void RawWordsInColour(uint8_t* out, const uint8_t* in, int64_t total, const ZdTa
         }
     }
     colourOf[kWhiteEntry] = kWhite;  // also stands for every sample past the palette
-    int64_t done = 0;
-#if defined(ZOLV_COLORIZE_AVX512)
-    if (HaveAvx512Vbmi()) {
-        done = WriteIndexedAvx512<RawSamples::kWordsInColour>(out, in, total, colourOf);
-    }
-#endif
+    const int64_t done = WriteIndexedWide<RawSamples::kWordsInColour>(out, in, total, colourOf);
     WriteIndexed(out + 3 * done, total - done, colourOf, [in, done](int64_t p) {
         return std::min(Sample16(in, done + p), static_cast<uint16_t>(kWhiteEntry));
     });
@@ -408,12 +537,7 @@ void RawWordsInGrey(uint8_t* out, const uint8_t* in, int64_t total, const ZdTabl
     for (int k = 0; k < kRawTableEntries; ++k) {
         colourOf[k] = k < 2 || table[k] > range ? kWhite : Grey(k);
     }
-    int64_t done = 0;
-#if defined(ZOLV_COLORIZE_AVX512)
-    if (HaveAvx512Vbmi()) {
-        done = WriteIndexedAvx512<RawSamples::kWordsInGrey>(out, in, total, colourOf);
-    }
-#endif
+    const int64_t done = WriteIndexedWide<RawSamples::kWordsInGrey>(out, in, total, colourOf);
     WriteIndexed(out + 3 * done, total - done, colourOf, [in, done](int64_t p) {
         return static_cast<uint16_t>(Sample16(in, done + p) >> 6);
     });
@@ -432,12 +556,7 @@ void RawBytes(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* co
         }
         return;
     }
-    int64_t p = 0;
-#if defined(ZOLV_COLORIZE_AVX512)
-    if (HaveAvx512Vbmi()) {
-        p = WriteIndexedAvx512<RawSamples::kBytes>(out, in, total, colourOf);
-    }
-#endif
+    int64_t p = WriteIndexedWide<RawSamples::kBytes>(out, in, total, colourOf);
     if (total - p < 4) {
         for (; p < total; ++p) {
             Store3(out + 3 * p, colourOf[in[p]]);
