@@ -163,6 +163,10 @@ CFakeCameraLibrary::CFakeCameraLibrary() {
     g_pFake = this;
     m_results["ZOLV_IsCameraConnected"] = 1;
     m_results["InitZolvCam"] = 1;
+    InstallEntries();
+}
+
+void CFakeCameraLibrary::InstallEntries() {
     g_cam = CameraApi{};
     for (const EntrySlot& slot : kSlots) {
         slot.set(g_cam, true);

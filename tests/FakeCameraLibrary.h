@@ -32,6 +32,9 @@ public:
 
     // Makes one entry absent in g_cam (name as exported by the library).
     void RemoveEntry(const std::string& name);
+    // Points every entry of g_cam at its test function again, e.g. after a dialog's teardown
+    // cleared g_cam and the next dialog is to find the library once more.
+    void InstallEntries();
 
     // Int result of an entry; 0 unless set. Starts with ZOLV_IsCameraConnected = 1 and
     // InitZolvCam = 1, everything else 0.
@@ -65,6 +68,8 @@ public:
     // Used by the test functions.
     void Log(const char* name, std::vector<intptr_t> args);
     int NextPeakRecordIndex() { return m_nPeakCalls++; }
+    // The next ZOLV_GetPeakPos copies peakRecords[0] again (a fresh run on a reused fake).
+    void RestartPeakRecords() { m_nPeakCalls = 0; }
 
 private:
     std::map<std::string, int> m_results;

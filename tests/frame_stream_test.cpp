@@ -1,0 +1,135 @@
+// A real camera library, loaded by name, streaming into the viewer's frame path: its worker
+// thread posts to the frame-ready port while a stand-in window thread takes the deliveries and
+// runs each frame. Run with the stand-in camera and with the hostile test library (1000 posts a
+// second, nonsense in every answer). Under ThreadSanitizer (tsan preset) this checks the port
+// and the libraries' threads; under AddressSanitizer a post after ExitZolvCam, which would
+// reach a port that is gone, fails the test.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "RecordingDialogItems.h"
+#include "camera/CameraApi.h"
+#include "camera/Records.h"
+#include "pipeline/FrameHandler.h"
+#include "platform/Clock.h"
+#include "platform/DrawContext.h"
+#include "platform/MergingPort.h"
+
+namespace {
+
+// The window thread's event queue, as far as the port needs one.
+class CDeliveries {
+public:
+    std::function<void()> Scheduler() {
+        return [this] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_nQueued;
+            m_nMaxQueued = std::max(m_nMaxQueued, m_nQueued);
+            m_cv.notify_one();
+        };
+    }
+    void Take() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_nQueued > 0; });
+        --m_nQueued;
+    }
+    int MaxQueued() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nMaxQueued;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_nQueued = 0;
+    int m_nMaxQueued = 0;
+};
+
+struct LibraryCase {
+    const char* name;
+    const char* dir;
+};
+
+class FrameStreamTest : public ::testing::TestWithParam<LibraryCase> {
+protected:
+    void SetUp() override {
+        setenv("ZOLVCAM_FPS", "120", 1);
+        setenv("ZOLVCAM_SCENE", "two-hands", 1);
+        setenv("HOSTILECAM_RATE", "1000", 1);
+    }
+    void TearDown() override {
+        UnloadCameraLibrary(m_module);
+        unsetenv("ZOLVCAM_FPS");
+        unsetenv("ZOLVCAM_SCENE");
+        unsetenv("HOSTILECAM_RATE");
+    }
+    CModule m_module;
+};
+
+TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
+    ASSERT_TRUE(LoadCameraLibraryFrom(m_module, GetParam().dir));
+    ASSERT_NE(g_cam.InitZolvCam, nullptr);
+    ASSERT_NE(g_cam.ExitZolvCam, nullptr);
+
+    ViewerState state;
+    for (FrameBufferPtr& fb : state.m_frameBuf) {
+        fb = AllocFrameBuffer();
+    }
+    state.m_rcView = RECT{27, 32, 667, 512};
+    CClientImage image(700, 540, COLORREF3{1, 2, 3});
+    CDrawContext dc(image);
+    CRecordingDialogItems items;
+    CSteadyClock clock;
+    CDeliveries deliveries;
+    auto port = std::make_unique<CMergingPort>(WM_FRAME_READY, deliveries.Scheduler());
+
+    ASSERT_NE(g_cam.InitZolvCam(port->Port(), WM_FRAME_READY, -1, 30, state.m_frameBuf[0].get(),
+                                state.m_frameBuf[1].get(), state.m_frameBuf[2].get(), 0),
+              0);
+    state.m_nZdType = g_cam.ZOLV_LoadZDTable(state.m_zdTable.data(), 0);
+    g_cam.ZOLV_StartCam(0);
+
+    // The window thread: every delivery is one frame. Views and the stream change on the way,
+    // as a user would change them between frames.
+    constexpr int kFrames = 80;
+    int handled = 0;
+    while (handled < kFrames) {
+        deliveries.Take();
+        if (!port->TakePending()) {
+            continue;
+        }
+        HandleFrameReady(state, dc, items, clock);
+        ++handled;
+        state.m_bShowRaw = (handled / 10) % 2;
+        state.m_bShowSegment = (handled / 20) % 2;
+        state.m_bPickPending = handled % 7 == 0;
+        items.SetCheck(IDC_DEPTH_RGB, (handled / 5) % 2);
+        if (handled % 16 == 0) {
+            g_cam.ZOLV_StopCam(0);
+            state.m_nZdType = g_cam.ZOLV_LoadZDTable(state.m_zdTable.data(), (handled / 16) % 2);
+            g_cam.ZOLV_StartCam(0);
+        }
+    }
+    EXPECT_LE(deliveries.MaxQueued(), 1) << "posts outran the window thread and piled up";
+
+    // Still streaming: nothing may reach the port once ExitZolvCam has returned, so the port
+    // goes at once (a late post would touch freed memory).
+    g_cam.ExitZolvCam();
+    port.reset();
+    EXPECT_EQ(handled, kFrames);
+}
+
+const LibraryCase kLibraries[] = {
+    {"StandIn", ZOLV_STANDIN_CAM_DIR},
+    {"Hostile", ZOLV_HOSTILE_CAM_DIR},
+};
+
+INSTANTIATE_TEST_SUITE_P(Libraries, FrameStreamTest, ::testing::ValuesIn(kLibraries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
