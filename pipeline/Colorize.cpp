@@ -107,13 +107,13 @@ CDepthColour ShownColours(const PaletteEntry* pal, int limit, uint32_t* table) {
     return CDepthColour{table, static_cast<uint32_t>(lim)};
 }
 
-// What the samples of a table-indexed view are; see RawIndices.
+// What the samples of a table-indexed view are; see RawIndices8.
 enum class RawSamples { kWordsInColour, kWordsInGrey, kBytes, kSmallDepths };
 
 #if defined(ZOLV_COLORIZE_AVX512)
-// Where the processor has 512-bit registers with byte permutations, colours are fetched 16 at
-// a time with a gather and packed from four bytes to three with one permutation per 64 output
-// bytes. A permutation reads two registers: 32 colours (128 bytes).
+// Where the processor has 512-bit registers with byte permutations, block rows fetch colours
+// 16 at a time with a gather and pack them from four bytes to three, doubled, with one
+// permutation per 64 output bytes. A permutation reads two registers: 32 colours (128 bytes).
 bool HaveAvx512Vbmi() {
     static const bool bHave = __builtin_cpu_supports("avx512f") &&
                               __builtin_cpu_supports("avx512bw") &&
@@ -129,42 +129,25 @@ ZOLV_AVX512_TARGET inline __m512i Gather(__m512i index, const void* table) {
     return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, index, table, 4);
 }
 
-// Byte b of output register j is byte base + index of the colour words: 64 pixels of one
-// colour per word (raw views) take colours 21j .. 21j + 21 from words 16j .. 16j + 31; 64
-// pixels from 32 doubled words (block rows) take them from words 0 .. 31.
+// Byte b of output register j of 64 doubled pixels (192 bytes) made from 32 colour words (128
+// bytes in two registers): the byte of word (64j + b) / 3 / 2 that pixel's channel takes.
 struct PackPlan {
     uint8_t index[3][64];
 };
 
-constexpr PackPlan MakePackPlan(bool doubled) {
+constexpr PackPlan MakeDoubledPlan() {
     PackPlan plan{};
     for (int j = 0; j < 3; ++j) {
         for (int b = 0; b < 64; ++b) {
             const int outByte = 64 * j + b;
-            const int pixel = outByte / 3;
-            const int word = doubled ? pixel / 2 : pixel - 16 * j;
-            plan.index[j][b] = static_cast<uint8_t>(4 * word + outByte % 3);
+            plan.index[j][b] = static_cast<uint8_t>(4 * (outByte / 3 / 2) + outByte % 3);
         }
     }
     return plan;
 }
 
-constexpr bool PackPlanInRange(const PackPlan& plan, bool doubled) {
-    for (int j = 0; j < 3; ++j) {
-        for (int b = 0; b < 64; ++b) {
-            const int outByte = 64 * j + b;
-            const int word = doubled ? outByte / 3 / 2 : outByte / 3 - 16 * j;
-            if (word < 0 || word >= 32 || plan.index[j][b] >= 128) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-constexpr PackPlan kSinglePlan = MakePackPlan(false);
-constexpr PackPlan kDoubledPlan = MakePackPlan(true);
-static_assert(PackPlanInRange(kSinglePlan, false) && PackPlanInRange(kDoubledPlan, true));
+constexpr PackPlan kDoubledPlan = MakeDoubledPlan();
+static_assert(kDoubledPlan.index[2][63] == 4 * 31 + 2);  // the last byte: word 31, red
 
 // Block rows of s = 2: 32 samples give 64 pixels (192 bytes) of row, and of row2 when not null.
 // Returns the pixels written, a multiple of 64 no larger than n.
@@ -204,51 +187,6 @@ ZOLV_AVX512_TARGET int64_t FillPairRowsAvx512(uint8_t* row, uint8_t* row2, const
     return q;
 }
 
-// Sixteen table indices of the samples p .. p + 15: 16-bit samples up to the last palette
-// entry, their table entry (d >> 6), 8-bit samples as they are, or small-image depths as
-// CDepthColour::Index has them (lim: its white entry).
-template <RawSamples kind>
-ZOLV_AVX512_TARGET inline __m512i RawIndices(const uint8_t* in, int64_t p, __m512i lim) {
-    if constexpr (kind == RawSamples::kBytes) {
-        return _mm512_maskz_cvtepu8_epi32(
-            kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p)));
-    } else {
-        const __m512i d = _mm512_maskz_cvtepu16_epi32(
-            kAll, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * p)));
-        if constexpr (kind == RawSamples::kSmallDepths) {
-            const __m512i low16 = _mm512_set1_epi32(0xFFFF);
-            return _mm512_maskz_min_epu32(
-                kAll, _mm512_and_si512(_mm512_sub_epi32(d, _mm512_set1_epi32(1)), low16), lim);
-        } else if constexpr (kind == RawSamples::kWordsInColour) {
-            return _mm512_maskz_min_epu32(kAll, d, _mm512_set1_epi32(kWhiteEntry));
-        } else {
-            return _mm512_maskz_srli_epi32(kAll, d, 6);
-        }
-    }
-}
-
-// Pixels 0 .. return value - 1 (a multiple of 64 no larger than total), pixel p in
-// table[index of sample p]; every index lies inside the table the caller built for kind.
-template <RawSamples kind>
-ZOLV_AVX512_TARGET int64_t WriteIndexedAvx512(uint8_t* out, const uint8_t* in, int64_t total,
-                                              const uint32_t* table, uint32_t lim = 0) {
-    const __m512i limit = _mm512_set1_epi32(static_cast<int>(lim));
-    const __m512i idx0 = _mm512_loadu_si512(kSinglePlan.index[0]);
-    const __m512i idx1 = _mm512_loadu_si512(kSinglePlan.index[1]);
-    const __m512i idx2 = _mm512_loadu_si512(kSinglePlan.index[2]);
-    int64_t p = 0;
-    for (; p + 64 <= total; p += 64) {
-        const __m512i c0 = Gather(RawIndices<kind>(in, p, limit), table);
-        const __m512i c1 = Gather(RawIndices<kind>(in, p + 16, limit), table);
-        const __m512i c2 = Gather(RawIndices<kind>(in, p + 32, limit), table);
-        const __m512i c3 = Gather(RawIndices<kind>(in, p + 48, limit), table);
-        uint8_t* o = out + 3 * p;
-        _mm512_storeu_si512(o, _mm512_permutex2var_epi8(c0, idx0, c1));
-        _mm512_storeu_si512(o + 64, _mm512_permutex2var_epi8(c1, idx1, c2));
-        _mm512_storeu_si512(o + 128, _mm512_permutex2var_epi8(c2, idx2, c3));
-    }
-    return p;
-}
 #endif
 
 #if defined(ZOLV_COLORIZE_AVX2)
@@ -296,7 +234,9 @@ ZOLV_AVX2_TARGET int64_t FillPairRowsAvx2(uint8_t* row, uint8_t* row2, const uin
 #endif
 
 #if defined(ZOLV_COLORIZE_AVX2)
-// Eight table indices of the samples p .. p + 7, as RawIndices has them.
+// Eight table indices of the samples p .. p + 7: 16-bit samples up to the last palette entry,
+// their table entry (d >> 6), 8-bit samples as they are, or small-image depths as
+// CDepthColour::Index has them (lim: its white entry).
 template <RawSamples kind>
 ZOLV_AVX2_TARGET inline __m256i RawIndices8(const uint8_t* in, int64_t p, __m256i lim) {
     if constexpr (kind == RawSamples::kBytes) {
@@ -346,12 +286,9 @@ ZOLV_AVX2_TARGET int64_t WriteIndexedAvx2(uint8_t* out, const uint8_t* in, int64
 template <RawSamples kind>
 int64_t WriteIndexedWide(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* table,
                          uint32_t lim = 0) {
-#if defined(ZOLV_COLORIZE_AVX512)
-    if (HaveAvx512Vbmi()) {
-        return WriteIndexedAvx512<kind>(out, in, total, table, lim);
-    }
-#endif
 #if defined(ZOLV_COLORIZE_AVX2)
+    // The 512-bit form of this (16-colour gathers, one permutation per 64 bytes) measured no
+    // faster than this one, so processors with both run this one.
     if (HaveAvx2()) {
         return WriteIndexedAvx2<kind>(out, in, total, table, lim);
     }
