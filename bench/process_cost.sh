@@ -22,9 +22,8 @@ if [ ! -x "$viewer" ]; then
     exit 2
 fi
 
-title="zolvEYE3DUSB Sample Object"
-start_xy=(582 655) # client pixels of "Start" / "Stop"
-exit_xy=(673 655)  # client pixels of "Exit"
+# Window title, control positions, find_window and click, shared with the end-to-end tests.
+source "$root/tests/e2e/e2e_lib.sh"
 ticks_per_second="$(getconf CLK_TCK)"
 
 # The stand-in camera at 30 frames per second; two hands unless the caller picks another scene
@@ -78,23 +77,6 @@ measure() {
                if (d > 0) printf "\n      thread %s %s: %.2f %%", $1, $2, 100 * d / hz / w }' \
             <(echo "$before") <(echo "$after")
     fi
-}
-
-find_window() {
-    local wid=""
-    for _ in $(seq 100); do
-        wid="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-        if [ -n "$wid" ]; then
-            echo "$wid"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-click() { # window x y
-    xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 "$viewer" &

@@ -19,57 +19,14 @@ screen_check="$2"
 out="$3"
 mkdir -p "$out"
 
-title="zolvEYE3DUSB Sample Object"
+source "$(dirname "$0")/e2e_lib.sh"
 box_caption="$(basename "$viewer")"
 
 # Client pixels, from the dialog template's units (x * 6 / 4, y * 13 / 8).
-start_xy=(582 655)      # centre of "Start"
-exit_xy=(673 655)       # centre of "Exit"
 view_geom="640x480+27+32"   # the view: image frame's top-left + 16
 fps_geom="53x13+482+655"    # the rate label
 
 fps=10 # low enough that a loaded machine or a sanitizer build keeps up with every frame
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# Prints the id of the first window named exactly $1, waiting up to ~10 s for it.
-find_window() {
-    local wid=""
-    for _ in $(seq 100); do
-        wid="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)"
-        if [ -n "$wid" ]; then
-            echo "$wid"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-click() { # window x y
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-}
-
-# Waits up to ~$2 s for pid $1 to end and sets exit_status to its status ("timeout" when it
-# did not end; it is killed then). Runs in this shell: only the parent can wait for its child.
-wait_exit() {
-    local pid="$1" limit=$(($2 * 10))
-    for _ in $(seq "$limit"); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            exit_status=0
-            wait "$pid" || exit_status=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    exit_status="timeout"
-    return 1
-}
 
 # Reads the number shown in the rate label of screenshot $1. The crop is enlarged on a white
 # margin in three ways; the reading most of them agree on wins (one alone can drop a digit).
