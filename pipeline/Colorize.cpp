@@ -335,7 +335,7 @@ void WriteIndexed(uint8_t* out, int64_t total, const uint32_t* table, IndexAt in
         }
         uint8_t* chunkOut = out + 3 * p;
         for (int i = 0; i < kChunk; i += 4) {
-            Store4Pixels(chunkOut + 3 * i, table[index[i]], table[index[i + 1]],
+            Store4Pixels(chunkOut + 3 * ptrdiff_t{i}, table[index[i]], table[index[i + 1]],
                          table[index[i + 2]], table[index[i + 3]]);
         }
     }
@@ -366,7 +366,7 @@ void FillBlockRow(uint8_t* row, const uint16_t* in, int64_t n, int s, CDepthColo
             for (int i = 0; i < kChunk; i += 2) {
                 const uint32_t c0 = colour.shown[index[i]];
                 const uint32_t c1 = colour.shown[index[i + 1]];
-                Store4Pixels(chunkOut + 6 * i, c0, c0, c1, c1);
+                Store4Pixels(chunkOut + 6 * ptrdiff_t{i}, c0, c0, c1, c1);
             }
         }
         for (; 2 * x + 4 <= n; x += 2) {
@@ -453,11 +453,12 @@ void RawWordsInColour(uint8_t* out, const uint8_t* in, int64_t total, const ZdTa
     constexpr int kSamplesPerEntry = 64;  // d >> 6 picks the table entry
     uint32_t colourOf[kDepthPaletteSize];
     for (int k = 0; k < kDepthPaletteSize / kSamplesPerEntry; ++k) {
-        uint32_t* run = colourOf + k * kSamplesPerEntry;
+        uint32_t* run = colourOf + ptrdiff_t{k} * kSamplesPerEntry;
         if (k < 2 || table[k] > range) {
             std::fill(run, run + kSamplesPerEntry, kWhite);
         } else {
-            std::memcpy(run, pal + k * kSamplesPerEntry, kSamplesPerEntry * sizeof(uint32_t));
+            std::memcpy(run, pal + ptrdiff_t{k} * kSamplesPerEntry,
+                        kSamplesPerEntry * sizeof(uint32_t));
         }
     }
     colourOf[kWhiteEntry] = kWhite;  // also stands for every sample past the palette
@@ -549,6 +550,8 @@ void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int
     bool bMayKeep = false;
     for (int k = 0; k < kRawByteEntries; ++k) {
         const int depth = table[k];
+        // Two branches give white for different reasons; they stay in decision order.
+        // NOLINTNEXTLINE(bugprone-branch-clone)
         if (k < 2 || depth > range) {
             colourOf[k] = kWhite;
         } else if (rgb == 0) {

@@ -161,7 +161,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline bool PermuteBlockA
         const __m512i idx = _mm512_loadu_si512(plan.index[j]);
         const __m512i v = _mm512_permutex2var_epi8(_mm512_loadu_si512(src + plan.winA[j]), idx,
                                                    _mm512_loadu_si512(src + plan.winB[j]));
-        _mm512_storeu_si512(dst + 64 * j, v);
+        _mm512_storeu_si512(dst + 64 * ptrdiff_t{j}, v);
     }
     return true;
 }

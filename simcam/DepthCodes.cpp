@@ -93,12 +93,12 @@ int WriteSourceImage(const uint16_t* small, bool bQvga, uint8_t* buffer) {
         h.biBitCount = 16;
         bytes = kVgaWidth * kVgaHeight * 2;
         for (int y = 0; y < kVgaHeight; ++y) {
-            const uint16_t* row = small + (y / 2) * kSmallWidth;
-            uint8_t* out = pixels + y * kVgaWidth * 2;
+            const uint16_t* row = small + ptrdiff_t{y / 2} * kSmallWidth;
+            uint8_t* out = pixels + ptrdiff_t{y} * kVgaWidth * 2;
             for (int x = 0; x < kVgaWidth; ++x) {
                 const uint16_t d = row[x / 2];
-                out[2 * x] = static_cast<uint8_t>(d & 0xFF);  // little-endian
-                out[2 * x + 1] = static_cast<uint8_t>(d >> 8);
+                out[2 * ptrdiff_t{x}] = static_cast<uint8_t>(d & 0xFF);  // little-endian
+                out[2 * ptrdiff_t{x} + 1] = static_cast<uint8_t>(d >> 8);
             }
         }
     }

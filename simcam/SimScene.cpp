@@ -256,7 +256,7 @@ void CSimScene::ComputeTruth(const SimParams& params, SceneTruth* truth) const {
     float best[kMaxHands] = {kBeyondMm, kBeyondMm};
     *truth = SceneTruth{};
     for (int p = 0; p < kSmallPixels; ++p) {
-        const int h = m_label[p];
+        const int h = m_label[p];  // NOLINT(bugprone-signed-char-misuse): -1 marks the room
         const float d = m_clean[p];
         if (h < 0 || d < lo || d >= hi) {
             continue;

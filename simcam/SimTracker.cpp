@@ -109,7 +109,8 @@ void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObje
     const int n = region.nPixels;
     obj->nPixels = n;
     obj->rcObject = box;
-    obj->peak = {static_cast<float>(bestP % kSmallWidth), static_cast<float>(bestP / kSmallWidth),
+    obj->peak = {static_cast<float>(bestP % kSmallWidth),
+                 static_cast<float>(bestP / kSmallWidth),  // NOLINT(bugprone-integer-division): row
                  bestMean};
     obj->center = {static_cast<float>(sumX / n), static_cast<float>(sumY / n),
                    static_cast<float>(sumZ / n)};

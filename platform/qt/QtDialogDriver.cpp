@@ -266,7 +266,8 @@ CClientImage CQtDialogBackend::GrabWindow() const {
         return CClientImage();
     }
     for (int y = 0; y < shot.height(); ++y) {
-        std::copy_n(shot.constScanLine(y), image.Stride(), image.Data() + y * image.Stride());
+        std::copy_n(shot.constScanLine(y), image.Stride(),
+                    image.Data() + ptrdiff_t{y} * image.Stride());
     }
     return image;
 }

@@ -47,7 +47,9 @@ QFont DialogFont(const DialogTemplate& tmpl) {
 // Leak checking in sanitizer builds: the font configuration library that Qt uses keeps caches
 // for the life of the process and never frees them; that is not ours to report. Only read by
 // LeakSanitizer, and only when the program is built with it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks up
 extern "C" const char* __lsan_default_suppressions();
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
