@@ -8,29 +8,12 @@
 
 #include "camera/Records.h"
 #include "platform/DrawContext.h"
+#include "tests/ImageProbe.h"
 
 namespace {
 
 constexpr COLORREF3 kBack{10, 20, 30};
 constexpr COLORREF3 kInk{200, 100, 50};
-
-using PixelSet = std::set<std::pair<int, int>>;
-
-bool Same(COLORREF3 a, COLORREF3 b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-PixelSet PixelsOf(const CClientImage& img, COLORREF3 c) {
-    PixelSet s;
-    for (int y = 0; y < img.Height(); ++y) {
-        for (int x = 0; x < img.Width(); ++x) {
-            if (Same(img.GetPixel(x, y), c)) {
-                s.insert({x, y});
-            }
-        }
-    }
-    return s;
-}
 
 bool AllBackground(const CClientImage& img) {
     for (int y = 0; y < img.Height(); ++y) {

@@ -12,16 +12,13 @@
 #include "pipeline/FrameHandler.h"
 #include "platform/Clock.h"
 #include "platform/DrawContext.h"
+#include "tests/ImageProbe.h"
 
 namespace {
 
 constexpr COLORREF3 kBack{1, 2, 3};
 constexpr int X0 = 20;
 constexpr int Y0 = 12;
-
-bool Same(COLORREF3 a, COLORREF3 b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
 
 // Dialog items whose check-box reads also land in the library's call log, so their place
 // among the library calls shows.

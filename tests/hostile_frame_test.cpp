@@ -14,6 +14,7 @@
 
 #include "HostileFrameRig.h"
 #include "pipeline/DepthPalette.h"
+#include "tests/ImageProbe.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ BITMAPINFOHEADER Header(int w, int h, int bits) {
     hd.biPlanes = 1;
     hd.biBitCount = static_cast<uint16_t>(bits);
     return hd;
-}
-
-bool Same(COLORREF3 a, COLORREF3 b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
 bool InsideImage(const RECT& rc, const CClientImage& img) {

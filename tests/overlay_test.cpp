@@ -13,6 +13,7 @@
 #include "camera/Records.h"
 #include "pipeline/Overlay.h"
 #include "platform/DrawContext.h"
+#include "tests/ImageProbe.h"
 
 namespace {
 
@@ -25,24 +26,6 @@ constexpr COLORREF3 kYellow{255, 255, 0};
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-using PixelSet = std::set<std::pair<int, int>>;
-
-bool Same(COLORREF3 a, COLORREF3 b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-PixelSet PixelsOf(const CClientImage& img, COLORREF3 c) {
-    PixelSet s;
-    for (int y = 0; y < img.Height(); ++y) {
-        for (int x = 0; x < img.Width(); ++x) {
-            if (Same(img.GetPixel(x, y), c)) {
-                s.insert({x, y});
-            }
-        }
-    }
-    return s;
-}
 
 PixelSet Outline(int l, int t, int r, int b) {
     PixelSet s;
