@@ -11,7 +11,7 @@ set -euo pipefail
 
 if [ "${ZOLV_COST_ON_XVFB:-}" != 1 ]; then
     export ZOLV_COST_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -71,4 +71,4 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$exe"
 fi
 # A random first display number keeps two runs started at the same moment from both taking :99.
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" --headless-session
+exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" --headless-session

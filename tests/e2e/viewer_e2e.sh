@@ -9,9 +9,11 @@ set -uo pipefail
 
 # Always on a virtual display of our own, never on the desktop the tests may be started from.
 # A random first display number keeps runs started at the same moment from both taking :99.
+# -noreset: the X server must not reset between the two viewers started below (a viewer that
+# connects during a reset cannot open its window).
 if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
     export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
 viewer="$1"
