@@ -1,5 +1,7 @@
 #include "platform/App.h"
+#include "platform/qt/QtPlatform.h"
 
 int main(int argc, char** argv) {
-    return AfxWinMain(argc, argv);
+    CQtPlatform platform;
+    return AfxWinMain(platform, argc, argv);
 }

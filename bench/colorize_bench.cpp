@@ -52,7 +52,7 @@ struct CFrameFixture {
     std::vector<uint16_t> small = std::vector<uint16_t>(kSmallW * kSmallH);
     std::vector<uint16_t> full = std::vector<uint16_t>(kFrameW * kFrameH);
     PeakInfo peak{};
-    ViewerState state;
+    FrameState state;
 
     CFrameFixture() {
         std::mt19937 rng(7);

@@ -11,12 +11,13 @@
 #include "bench/BenchFloor.h"
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
+#include "pipeline/Display.h"
 #include "pipeline/FrameHandler.h"
 #include "pipeline/Overlay.h"
-#include "platform/Clock.h"
 #include "platform/DialogItems.h"
 #include "platform/DrawContext.h"
 #include "platform/Module.h"
+#include "tests/support/ManualClock.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void DisplayStretch(benchmark::State& state, int w, int h) {
     CClientImage img(kClientWidth, kClientHeight, COLORREF3{240, 240, 240});
     CDrawContext dc(img);
     for (auto _ : state) {
-        dc.StretchFrameMirrored(*fb, kView);
+        ShowFrameMirrored(dc, *fb, kView);
         benchmark::DoNotOptimize(img.Data());
         benchmark::ClobberMemory();
     }
@@ -125,7 +126,7 @@ public:
 // The viewer's side of the dialog: its state with all frame buffers and a full trail (every
 // frame then draws 18 dots), its client area and the label sink.
 struct CViewerFixture {
-    ViewerState viewer;
+    FrameState viewer;
     CClientImage img{kClientWidth, kClientHeight, COLORREF3{240, 240, 240}};
     CDrawContext dc{img};
     CNullItems items;
@@ -145,7 +146,7 @@ struct CViewerFixture {
 
     void Frame() {
         clock.Advance(33);
-        HandleFrameReady(viewer, dc, items, clock);
+        HandleFrameReady(g_cam, viewer, dc, items, clock);
         benchmark::DoNotOptimize(img.Data());
         benchmark::ClobberMemory();
     }
@@ -194,7 +195,7 @@ void Overlay(benchmark::State& state) {
     CViewerFixture f;
     for (auto _ : state) {
         PeakInfo peak = frame.peak;  // the overlay may adjust the record it is given
-        DrawTrackingOverlay(f.viewer, f.dc, f.items, peak);
+        DrawTrackingOverlay(g_cam, f.viewer, f.dc, f.items, peak);
         benchmark::DoNotOptimize(f.img.Data());
         benchmark::ClobberMemory();
     }

@@ -11,6 +11,7 @@
 #include "bench/BenchFloor.h"
 #include "camera/Records.h"
 #include "pipeline/Colorize.h"
+#include "pipeline/Display.h"
 #include "platform/DrawContext.h"
 
 namespace {
@@ -50,12 +51,12 @@ void ViewerColourAndDisplay(benchmark::State& state) {
         return;
     }
     PeakInfo peak{};
-    ViewerState viewer;
+    FrameState viewer;
     CClientImage img(kViewW, kViewH, COLORREF3{0, 0, 0});
     CDrawContext dc(img);
     for (auto _ : state) {
         ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, 1, viewer);
-        dc.StretchFrameMirrored(*dst, RECT{0, 0, kViewW, kViewH});
+        ShowFrameMirrored(dc, *dst, RECT{0, 0, kViewW, kViewH});
         benchmark::DoNotOptimize(img.Data());
         benchmark::ClobberMemory();
     }

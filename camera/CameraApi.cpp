@@ -1,14 +1,11 @@
 #include "camera/CameraApi.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <string_view>
-
 #include "camera/LibrarySearch.h"
+#include "platform/ExecutablePath.h"
 
 CameraApi g_cam;
+int g_nPType = 0;
+int g_nCamMode = 0;
 
 namespace {
 
@@ -41,98 +38,15 @@ void ResolveAll(const CModule& module, CameraApi& api) {
     Resolve(module, api.ZOLV_SetSavingMode, "ZOLV_SetSavingMode");
 }
 
-bool IsAbsolute(std::string_view dir) {
-    return !dir.empty() && dir.front() == '/';
-}
-
-bool TryDirectory(CModule& module, std::string_view dir) {
-    if (!IsAbsolute(dir)) {
-        return false;
-    }
-    std::string path(dir);
-    if (path.back() != '/') {
-        path += '/';
-    }
-    path += kCameraLibraryName;
-    return module.Load(path);
-}
-
-bool LoadFromSearchOrder(CModule& module, const std::string& firstDir) {
-    if (TryDirectory(module, firstDir)) {
-        return true;
-    }
-    const char* env = std::getenv("LD_LIBRARY_PATH");
-    const std::string_view searchPath = env != nullptr ? env : "";
-    // Absolute directories of the search path by full path; the loader's own search below
-    // would also try relative elements, which name places under the current directory.
-    for (const std::string_view dir : SplitSearchPath(searchPath)) {
-        if (TryDirectory(module, dir)) {
-            return true;
-        }
-    }
-    if (SearchPathReachesWorkingDir(searchPath, kCameraLibraryName)) {
-        module.Free();
-        return false;
-    }
-    return module.Load(kCameraLibraryName);
-}
-
 }  // namespace
 
-std::vector<std::string_view> SplitSearchPath(std::string_view searchPath) {
-    std::vector<std::string_view> parts;
-    // The loader ignores a search path that is set but empty.
-    if (searchPath.empty()) {
-        return parts;
-    }
-    size_t start = 0;
-    for (;;) {
-        const size_t end = searchPath.find_first_of(":;", start);
-        parts.push_back(
-            searchPath.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return parts;
-}
-
-bool SearchPathReachesWorkingDir(std::string_view searchPath, const char* fileName) {
-    for (const std::string_view dir : SplitSearchPath(searchPath)) {
-        if (IsAbsolute(dir)) {
-            continue;
-        }
-        // An empty element means the current directory; any other relative one lies below it.
-        std::string path = dir.empty() ? std::string(".") : std::string(dir);
-        path += '/';
-        path += fileName;
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string ExecutableDirectory() {
-    char buf[4096];
-    const ssize_t len = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    // A path that fills the buffer may have been cut short.
-    if (len <= 0 || size_t(len) >= sizeof buf - 1) {
-        return {};
-    }
-    std::string path(buf, size_t(len));
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {};
-    }
-    return path.substr(0, slash == 0 ? 1 : slash);
+    return DirectoryOf(ExecutablePath());
 }
 
 bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir) {
     UnloadCameraLibrary(module);
-    if (!LoadFromSearchOrder(module, searchDir)) {
+    if (!LoadCameraModule(module, searchDir)) {
         return false;
     }
     ResolveAll(module, g_cam);

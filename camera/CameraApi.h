@@ -4,42 +4,52 @@
 
 #include <string>
 
+#include "platform/MessagePort.h"
 #include "platform/Module.h"
+#include "platform/WinTypes.h"
+
+// Window message the camera library posts once per captured frame (WM_USER + 2).
+inline constexpr UINT WM_FRAME_READY = WM_USER + 2;
+
+// Calling convention of the library's entries. The maker documents C names; __cdecl unless a
+// build defines ZOLV_CAMERA_STDCALL for a library built with __stdcall.
+#if defined(_WIN32) && !defined(_WIN64)
+#if defined(ZOLV_CAMERA_STDCALL)
+#define ZOLV_CALL __stdcall
+#else
+#define ZOLV_CALL __cdecl
+#endif
+#else
+#define ZOLV_CALL
+#endif
 
 extern "C" {
-// Handed to InitZolvCam in place of a window: the library calls post(context, message)
-// from any of its threads once per captured frame. post never blocks.
-typedef struct ZolvMessagePort {
-    void* context;
-    void (*post)(void* context, unsigned int message);
-} ZolvMessagePort;
-
-typedef int (*PFN_ZOLV_IsCameraConnected)(void);
-typedef int (*PFN_InitZolvCam)(void* window, unsigned int message, int arg3, int arg4, void* buf0,
-                               void* buf1, void* buf2, int camMode);
-typedef int (*PFN_ExitZolvCam)(void);
-typedef int (*PFN_ZOLV_StartCam)(int);
-typedef int (*PFN_ZOLV_StopCam)(int);
-typedef int (*PFN_ZOLV_SetDepthRange)(int nearMm, int farMm);
-typedef int (*PFN_ZOLV_SetResolution)(int, int width, int height);
-typedef int (*PFN_ZOLV_GetImage)(void* buffer, int mode, int, int, int, int* out, int, int);
-typedef int (*PFN_ZOLV_GetGrayImage)(void* buffer);
-typedef int (*PFN_ZOLV_GetColorImage)(void* buffer);
-typedef int (*PFN_ZOLV_SetZoom)(int zoom);
-typedef int (*PFN_ZOLV_LoadZDTable)(int* table, int qvga);
-typedef unsigned char* (*PFN_ZOLV_GetSmallImage)(int* width, int* height);
-typedef unsigned short* (*PFN_ZOLV_GetSmallImageW)(int* width, int* height);
-typedef int (*PFN_ZOLV_IsNearObject)(void);
-typedef int (*PFN_ZOLV_GetPeakPos)(void* peakInfo);
-typedef int (*PFN_ZOLV_GetObject)(void* rects, int capacity);
-typedef int (*PFN_ZOLV_SetEnableNear)(int);
-typedef int (*PFN_ZOLV_GetDeviceInfo)(int, int* twoInts);
-typedef int (*PFN_ZOLV_GetPType)(int);
-typedef int (*PFN_ZOLV_SetSavingMode)(int);
+// The window argument of InitZolvCam: the dialog's window handle on Windows; elsewhere a
+// ZolvMessagePort (platform/MessagePort.h) whose post the library calls once per frame.
+typedef int(ZOLV_CALL* PFN_ZOLV_IsCameraConnected)(void);
+typedef int(ZOLV_CALL* PFN_InitZolvCam)(void* window, unsigned int message, int arg3, int arg4,
+                                        void* buf0, void* buf1, void* buf2, int camMode);
+typedef int(ZOLV_CALL* PFN_ExitZolvCam)(void);
+typedef int(ZOLV_CALL* PFN_ZOLV_StartCam)(int);
+typedef int(ZOLV_CALL* PFN_ZOLV_StopCam)(int);
+typedef int(ZOLV_CALL* PFN_ZOLV_SetDepthRange)(int nearMm, int farMm);
+typedef int(ZOLV_CALL* PFN_ZOLV_SetResolution)(int, int width, int height);
+typedef int(ZOLV_CALL* PFN_ZOLV_GetImage)(void* buffer, int mode, int, int, int, int* out, int,
+                                          int);
+typedef int(ZOLV_CALL* PFN_ZOLV_GetGrayImage)(void* buffer);
+typedef int(ZOLV_CALL* PFN_ZOLV_GetColorImage)(void* buffer);
+typedef int(ZOLV_CALL* PFN_ZOLV_SetZoom)(int zoom);
+typedef int(ZOLV_CALL* PFN_ZOLV_LoadZDTable)(int* table, int qvga);
+typedef unsigned char*(ZOLV_CALL* PFN_ZOLV_GetSmallImage)(int* width, int* height);
+typedef unsigned short*(ZOLV_CALL* PFN_ZOLV_GetSmallImageW)(int* width, int* height);
+typedef int(ZOLV_CALL* PFN_ZOLV_IsNearObject)(void);
+typedef int(ZOLV_CALL* PFN_ZOLV_GetPeakPos)(void* peakInfo);
+typedef int(ZOLV_CALL* PFN_ZOLV_GetObject)(void* rects, int capacity);
+typedef int(ZOLV_CALL* PFN_ZOLV_SetEnableNear)(int);
+typedef int(ZOLV_CALL* PFN_ZOLV_GetDeviceInfo)(int, int* twoInts);
+typedef int(ZOLV_CALL* PFN_ZOLV_GetPType)(int);
+typedef int(ZOLV_CALL* PFN_ZOLV_SetSavingMode)(int);
 }
-
-// File name of the camera library on this platform.
-inline constexpr const char* kCameraLibraryName = "libzolvEYE_CAM.so";
 
 struct CameraApi {
     PFN_ZOLV_IsCameraConnected ZOLV_IsCameraConnected = nullptr;
@@ -68,9 +78,13 @@ struct CameraApi {
 // The process-wide binding; all entries absent until LoadCameraLibrary succeeds.
 extern CameraApi g_cam;
 
-// Loads the camera library from the directory that holds the running executable, else
-// through the system's library search (never the current directory), and resolves every
-// entry into g_cam. False when the file cannot be loaded; module stays unloaded then.
+// Product type reported by the library, and the camera mode derived from it.
+extern int g_nPType;
+extern int g_nCamMode;
+
+// Loads the camera library from the directory that holds the running executable, else from
+// the system's library folders (never the current directory), and resolves every entry into
+// g_cam. False when the file cannot be loaded; module stays unloaded then.
 bool LoadCameraLibrary(CModule& module);
 
 // Same, looking in searchDir first instead of the executable's directory (tests).

@@ -1,11 +1,25 @@
-// Where the camera library is looked for. Kept apart from the binding so the search rules can
-// be checked without loading anything.
+// Where the camera library is looked for on this operating system. Kept apart from the binding
+// so the search rules can be checked without resolving anything.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Module.h"
+
+// File name of the camera library on this operating system.
+extern const char* const kCameraLibraryName;
+
+// Loads the camera library into module by absolute path: from firstDir (when absolute), then
+// from the places this operating system's search allows that cannot lead into the current
+// directory. False when no file could be loaded; module is then unloaded.
+bool LoadCameraModule(CModule& module, const std::string& firstDir);
+
+// Directory of the running executable; empty when it cannot be read.
+std::string ExecutableDirectory();
+
+#if !defined(_WIN32)
 // Elements of a library search path (LD_LIBRARY_PATH syntax: ':' or ';' between elements),
 // empty elements kept; an empty path has no elements.
 std::vector<std::string_view> SplitSearchPath(std::string_view searchPath);
@@ -14,6 +28,4 @@ std::vector<std::string_view> SplitSearchPath(std::string_view searchPath);
 // all resolved against the current directory) holds fileName. The loader's search by bare
 // name would then find that file, so the binding does not search by bare name at all.
 bool SearchPathReachesWorkingDir(std::string_view searchPath, const char* fileName);
-
-// Directory of the running executable, from /proc/self/exe; empty when it cannot be read.
-std::string ExecutableDirectory();
+#endif

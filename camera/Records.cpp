@@ -2,9 +2,6 @@
 
 #include "platform/ZeroAlloc.h"
 
-int g_nPType = 0;
-int g_nCamMode = 0;
-
 void FrameBufferFree::operator()(FrameBuffer* p) const noexcept {
     ZeroFree(p);
 }

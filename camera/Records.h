@@ -1,5 +1,4 @@
-// Memory layouts exchanged with the camera library, and the viewer state that the
-// per-frame code and the dialog share. All multi-byte values are little-endian.
+// Memory layouts exchanged with the camera library. All multi-byte values are little-endian.
 #pragma once
 
 #include <array>
@@ -7,39 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Module.h"
-#include "res/Resource.h"
-
-// Window message the camera library posts once per captured frame (WM_USER + 2).
-inline constexpr unsigned int WM_FRAME_READY = 0x402;
-
-struct RECT {
-    int32_t left;
-    int32_t top;
-    int32_t right;   // exclusive when drawing
-    int32_t bottom;  // exclusive when drawing
-};
-static_assert(sizeof(RECT) == 16);
-
-struct POINT {
-    int32_t x;
-    int32_t y;
-};
-
-struct BITMAPINFOHEADER {
-    uint32_t biSize;
-    int32_t biWidth;
-    int32_t biHeight;
-    uint16_t biPlanes;
-    uint16_t biBitCount;
-    uint32_t biCompression;
-    uint32_t biSizeImage;
-    int32_t biXPelsPerMeter;
-    int32_t biYPelsPerMeter;
-    uint32_t biClrUsed;
-    uint32_t biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
+#include "platform/WinTypes.h"
 
 inline constexpr int kFrameMaxWidth = 1280;
 inline constexpr int kFrameMaxHeight = 720;
@@ -105,38 +72,6 @@ static_assert(offsetof(PeakInfo, area) + sizeof(RECT) == 164);
 inline constexpr int kZdTableSize = 2048;
 using ZdTable = std::array<int32_t, kZdTableSize>;  // depths in mm, filled by the library
 
-inline constexpr int kTraceSlots = 20;
 inline constexpr int kFrameBufferCount = 5;
 inline constexpr int kDisplayBuffer = 3;
 inline constexpr int kSourceBuffer = 4;
-
-using HICON = int;  // icon resource id
-
-// The fields of the main dialog that the per-frame code and the control handlers share.
-struct ViewerState {
-    HICON m_hIcon = IDR_MAINFRAME;
-    std::array<FrameBufferPtr, kFrameBufferCount> m_frameBuf{};
-    CModule m_hCamLib;
-    RECT m_rcView{0, 0, 0, 0};
-    int m_bRunning = 0;
-    int m_nDepthRange = 2000;
-    int m_nZoom = 50;
-    int m_bShowObject = 1;
-    POINT m_ptSelect{0, 0};
-    int m_nSegmentDepth = 0;
-    int m_bPickPending = 0;
-    int m_bShowRaw = 0;
-    int m_bShowSegment = 0;
-    int m_bShowTrace = 1;
-    int m_nFrameCount = 0;
-    int m_nLastClock = 0;
-    ZdTable m_zdTable{};
-    int m_nZdType = 0;
-    std::array<POINT, kTraceSlots> m_trace{};
-    int m_nTraceTail = 0;
-    int m_nTraceHead = 1;
-};
-
-// Product type reported by the library, and the camera mode derived from it.
-extern int g_nPType;
-extern int g_nCamMode;

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "FrameInput.h"
-#include "HostileFrameRig.h"
+#include "res/Resource.h"
+#include "tests/support/HostileFrameRig.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void Check(bool ok) {
 }
 
 // The viewer state a freshly constructed dialog starts from; the buffers are kept.
-void ResetState(ViewerState& s) {
+void ResetState(FrameState& s) {
     s.m_bRunning = 1;
     s.m_nDepthRange = 2000;
     s.m_nZoom = 50;
@@ -58,7 +59,7 @@ void FillRepeated(uint8_t* out, size_t n, const uint8_t* pattern, size_t len) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CHostileFrameRig* pRig = new CHostileFrameRig();  // buffers kept across inputs
     CHostileFrameRig& rig = *pRig;
-    ViewerState& s = rig.state;
+    FrameState& s = rig.state;
     CFakeCameraLibrary& fake = rig.fake;
     ResetState(s);
     fake.ClearCalls();

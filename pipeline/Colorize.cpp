@@ -526,7 +526,7 @@ void RawBytes(uint8_t* out, const uint8_t* in, int64_t total, const uint32_t* co
 }
 
 void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int rgb, int W,
-             const ViewerState& state, const PaletteEntry* pal) {
+             const FrameState& state, const PaletteEntry* pal) {
     const int H = src.header.biHeight;
     if (H <= 0) {
         return;  // a top-down or empty header: no rows we know how to walk
@@ -571,7 +571,7 @@ void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int
 }  // namespace
 
 ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak,
-                             const uint16_t* small, int sw, int sh, int rgb, ViewerState& state) {
+                             const uint16_t* small, int sw, int sh, int rgb, FrameState& state) {
     ColorizeResult result;
     std::memmove(&dst.header, &src.header, sizeof dst.header);
     dst.header.biBitCount = 24;

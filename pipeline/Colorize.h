@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "camera/Records.h"
+#include "pipeline/FrameState.h"
 
 struct ColorizeResult {
     // A click was looked up this frame: m_nSegmentDepth changed and the segment-depth label
@@ -16,4 +17,4 @@ struct ColorizeResult {
 // image as the library returned it (small may be null). rgb: "Show Depth in RGB" checked.
 // Reads and updates the colouring fields of state (m_nSegmentDepth, m_bPickPending).
 ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak,
-                             const uint16_t* small, int sw, int sh, int rgb, ViewerState& state);
+                             const uint16_t* small, int sw, int sh, int rgb, FrameState& state);

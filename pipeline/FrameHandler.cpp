@@ -6,7 +6,9 @@
 
 #include "camera/CameraApi.h"
 #include "pipeline/Colorize.h"
+#include "pipeline/Display.h"
 #include "pipeline/Overlay.h"
+#include "res/Resource.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ constexpr int kImageMode = 8;
 // Every tenth frame: frames per second over the time since the last update. The tick count
 // wraps like a 32-bit counter, so the difference is taken modulo 2^32. A clock that stood still
 // or went back gives no rate; the label keeps its text, the count and clock start over anyway.
-void UpdateFrameRate(ViewerState& state, CDialogItems& items, const CClock& clock) {
+void UpdateFrameRate(FrameState& state, CDialogItems& items, const CClock& clock) {
     if (state.m_nFrameCount < 0 || state.m_nFrameCount >= kFramesPerRate) {
         state.m_nFrameCount = 0;
     }
@@ -35,29 +37,29 @@ void UpdateFrameRate(ViewerState& state, CDialogItems& items, const CClock& cloc
 
 }  // namespace
 
-void HandleFrameReady(ViewerState& state, CDrawContext& dc, CDialogItems& items,
-                      const CClock& clock) {
+void HandleFrameReady(const CameraApi& cam, FrameState& state, CDrawContext& dc,
+                      CDialogItems& items, const CClock& clock) {
     UpdateFrameRate(state, items, clock);
 
     PeakInfo peak;
     std::memset(&peak, 0, sizeof peak);
-    const int count = g_cam.ZOLV_GetPeakPos != nullptr ? g_cam.ZOLV_GetPeakPos(&peak) : 0;
+    const int count = cam.ZOLV_GetPeakPos != nullptr ? cam.ZOLV_GetPeakPos(&peak) : 0;
 
     // Buffers missing after a failed allocation are never handed to the library.
     FrameBuffer* src = state.m_frameBuf[kSourceBuffer].get();
     FrameBuffer* dst = state.m_frameBuf[kDisplayBuffer].get();
-    if (src != nullptr && g_cam.ZOLV_GetImage != nullptr) {
+    if (src != nullptr && cam.ZOLV_GetImage != nullptr) {
         int ignored = 0;
-        g_cam.ZOLV_GetImage(src, kImageMode, 0, 0, 0, &ignored, 0, 0);
+        cam.ZOLV_GetImage(src, kImageMode, 0, 0, 0, &ignored, 0, 0);
     }
-    if (g_cam.ZOLV_GetDeviceInfo != nullptr) {
+    if (cam.ZOLV_GetDeviceInfo != nullptr) {
         int info[2] = {0, 0};
-        g_cam.ZOLV_GetDeviceInfo(0, info);
+        cam.ZOLV_GetDeviceInfo(0, info);
     }
     int sw = 0;
     int sh = 0;
     const uint16_t* small =
-        g_cam.ZOLV_GetSmallImageW != nullptr ? g_cam.ZOLV_GetSmallImageW(&sw, &sh) : nullptr;
+        cam.ZOLV_GetSmallImageW != nullptr ? cam.ZOLV_GetSmallImageW(&sw, &sh) : nullptr;
 
     const int rgb = items.IsDlgButtonChecked(IDC_DEPTH_RGB);
 
@@ -69,10 +71,10 @@ void HandleFrameReady(ViewerState& state, CDrawContext& dc, CDialogItems& items,
         }
     }
     if (dst != nullptr) {
-        dc.StretchFrameMirrored(*dst, state.m_rcView);
+        ShowFrameMirrored(dc, *dst, state.m_rcView);
     }
 
     if (count > 0) {
-        DrawTrackingOverlay(state, dc, items, peak);
+        DrawTrackingOverlay(cam, state, dc, items, peak);
     }
 }

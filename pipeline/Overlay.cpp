@@ -5,6 +5,7 @@
 
 #include "camera/CameraApi.h"
 #include "pipeline/Saturate.h"
+#include "res/Resource.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ int WrapSlot(int i) {
     return i < 0 ? i + kTraceSlots : i;
 }
 
-void DrawObjectBoxes(CDrawContext& dc, int x0, int y0) {
+void DrawObjectBoxes(const CameraApi& cam, CDrawContext& dc, int x0, int y0) {
     RECT boxes[2] = {};
-    int n = g_cam.ZOLV_GetObject != nullptr ? g_cam.ZOLV_GetObject(boxes, 2) : 0;
+    int n = cam.ZOLV_GetObject != nullptr ? cam.ZOLV_GetObject(boxes, 2) : 0;
     // The library reports how many it wrote; there is room for two, whatever it claims.
     n = n < 0 ? 0 : (n > 2 ? 2 : n);
     for (int i = 0; i < n; ++i) {
@@ -98,7 +99,7 @@ void DrawArrow(CDrawContext& dc, POINT pt, POINT ct, int x0, int y0) {
     dc.SelectPen(previous);
 }
 
-void DrawObject(ViewerState& state, CDrawContext& dc, const PeakInfo& peak, int i, int x0, int y0) {
+void DrawObject(FrameState& state, CDrawContext& dc, const PeakInfo& peak, int i, int x0, int y0) {
     dc.FrameRect(ToClient(MapToView(peak.area[i]), x0, y0), kBoxColor);
     const POINT pt = MapToView(peak.peak[i].x, peak.peak[i].y);
     const POINT ct = MapToView(peak.center[i].x, peak.center[i].y);
@@ -111,7 +112,7 @@ void DrawObject(ViewerState& state, CDrawContext& dc, const PeakInfo& peak, int 
     PushTrace(state, pt);
 }
 
-void DrawTrail(const ViewerState& state, CDrawContext& dc, int x0, int y0) {
+void DrawTrail(const FrameState& state, CDrawContext& dc, int x0, int y0) {
     const int tail = WrapSlot(state.m_nTraceTail);
     for (int i = WrapSlot(state.m_nTraceHead - 1); i != tail; i = WrapSlot(i - 1)) {
         const int64_t x = state.m_trace[size_t(i)].x;
@@ -134,7 +135,7 @@ POINT MapToView(float x, float y) {
     return POINT{SaturateToInt((320 - x - 1) * 2), SaturateToInt(y * 2)};
 }
 
-void PushTrace(ViewerState& state, POINT pt) {
+void PushTrace(FrameState& state, POINT pt) {
     const int head = WrapSlot(state.m_nTraceHead);
     state.m_trace[size_t(head)] = pt;
     state.m_nTraceHead = WrapSlot(head + 1);
@@ -144,15 +145,15 @@ void PushTrace(ViewerState& state, POINT pt) {
     }
 }
 
-void DrawTrackingOverlay(ViewerState& state, CDrawContext& dc, CDialogItems& items,
-                         PeakInfo& peak) {
+void DrawTrackingOverlay(const CameraApi& cam, FrameState& state, CDrawContext& dc,
+                         CDialogItems& items, PeakInfo& peak) {
     const int x0 = state.m_rcView.left;
     const int y0 = state.m_rcView.top;
 
-    const int bNear = g_cam.ZOLV_IsNearObject != nullptr ? g_cam.ZOLV_IsNearObject() : 0;
+    const int bNear = cam.ZOLV_IsNearObject != nullptr ? cam.ZOLV_IsNearObject() : 0;
     if (bNear != 0 && peak.valid[0] != 0) {
-        if (peak.center[0].y <= 0 && g_cam.ZOLV_GetPeakPos != nullptr) {
-            g_cam.ZOLV_GetPeakPos(&peak);
+        if (peak.center[0].y <= 0 && cam.ZOLV_GetPeakPos != nullptr) {
+            cam.ZOLV_GetPeakPos(&peak);
         }
         if (peak.peak[0].x == 0.0f) {
             peak.peak[0].x = 1.0f;
@@ -160,7 +161,7 @@ void DrawTrackingOverlay(ViewerState& state, CDrawContext& dc, CDialogItems& ite
     }
 
     if (state.m_bShowObject != 0) {
-        DrawObjectBoxes(dc, x0, y0);
+        DrawObjectBoxes(cam, dc, x0, y0);
     }
 
     WriteLabels(items, peak);

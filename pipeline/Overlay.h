@@ -2,7 +2,9 @@
 // over the freshly painted view.
 #pragma once
 
+#include "camera/CameraApi.h"
 #include "camera/Records.h"
+#include "pipeline/FrameState.h"
 #include "platform/DialogItems.h"
 #include "platform/DrawContext.h"
 
@@ -16,9 +18,10 @@ RECT MapToView(const RECT& box);
 POINT MapToView(float x, float y);
 
 // Appends pt at the trail head; once the ring is full the oldest position is dropped.
-void PushTrace(ViewerState& state, POINT pt);
+void PushTrace(FrameState& state, POINT pt);
 
 // Draws one frame's tracking results over the view (m_rcView) and updates the two coordinate
 // labels, the trail and, when none is set yet, the selected point. peak may be refilled by the
 // library on a near-object frame.
-void DrawTrackingOverlay(ViewerState& state, CDrawContext& dc, CDialogItems& items, PeakInfo& peak);
+void DrawTrackingOverlay(const CameraApi& cam, FrameState& state, CDrawContext& dc,
+                         CDialogItems& items, PeakInfo& peak);

@@ -1,8 +1,6 @@
 // The process clock in milliseconds.
 #pragma once
 
-#include <cstdint>
-
 class CClock {
 public:
     virtual ~CClock() = default;
@@ -13,15 +11,4 @@ public:
 class CSteadyClock final : public CClock {
 public:
     int GetTickCount() const override;
-};
-
-// A clock that tests set by hand.
-class CManualClock final : public CClock {
-public:
-    int GetTickCount() const override { return m_nNow; }
-    void Set(int ms) { m_nNow = ms; }
-    void Advance(int ms) { m_nNow += ms; }
-
-private:
-    int m_nNow = 0;
 };

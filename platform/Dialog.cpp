@@ -1,61 +1,19 @@
 #include "platform/Dialog.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <string>
 
-#include "res/Resource.h"
+#include "platform/ExecutablePath.h"
 
 namespace {
 
-MessageBoxHook g_pfnMessageBoxHook = nullptr;
-
-bool IsControlMessage(unsigned int message) {
+bool IsControlMessage(UINT message) {
     return message == WM_COMMAND || message == WM_NOTIFY;
-}
-
-// File name without directory and without the last extension (a leading dot is part of the
-// name, not an extension).
-std::string StemOf(std::string_view path) {
-    const size_t slash = path.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string_view::npos && dot > 0) {
-        name = name.substr(0, dot);
-    }
-    return std::string(name);
 }
 
 }  // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) {
-    g_pfnMessageBoxHook = hook;
-}
-
-bool CallMessageBoxHook(std::string_view caption, std::string_view text) {
-    if (g_pfnMessageBoxHook == nullptr) {
-        return false;
-    }
-    g_pfnMessageBoxHook(caption, text);
-    return true;
-}
-
 std::string AppName() {
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-    if (n > 0 && static_cast<size_t>(n) < sizeof buf) {
-        std::string_view path(buf, static_cast<size_t>(n));
-        // An executable replaced on disk while it runs (a rebuild) is reported with this suffix.
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (path.size() > kDeleted.size() &&
-            path.substr(path.size() - kDeleted.size()) == kDeleted) {
-            path.remove_suffix(kDeleted.size());
-        }
-        return StemOf(path);
-    }
-    // No /proc: the name the process was started under is the next best thing.
-    return StemOf(program_invocation_short_name != nullptr ? program_invocation_short_name : "");
+    return FileStem(ExecutablePath());
 }
 
 CDialog::CDialog(const DialogTemplate& tmpl) : m_template(tmpl) {}
@@ -71,7 +29,11 @@ int CDialog::DoModal() {
     if (m_pBackend) {
         return -1;
     }
-    m_pBackend = CreateDialogBackend(*this, m_template);
+    CPlatform* pPlatform = AfxGetPlatform();
+    if (pPlatform == nullptr) {
+        return -1;
+    }
+    m_pBackend = pPlatform->CreateDialogBackend(*this, m_template);
     if (!m_pBackend) {
         return -1;
     }
@@ -198,12 +160,8 @@ bool CDialog::IsIconic() const {
 }
 
 void CDialog::MessageBox(std::string_view text) {
-    const std::string caption = AppName();
-    if (CallMessageBoxHook(caption, text)) {
-        return;
-    }
     if (m_pBackend) {
-        m_pBackend->ShowMessageBox(text, caption);
+        m_pBackend->ShowMessageBox(text, AppName());
     }
 }
 
@@ -217,6 +175,6 @@ void CDialog::Invalidate(const RECT& rc) {
     }
 }
 
-ZolvMessagePort* CDialog::GetMessagePort() {
-    return m_pBackend ? m_pBackend->MessagePort() : nullptr;
+void* CDialog::GetFrameReadyTarget(UINT message) {
+    return m_pBackend ? m_pBackend->FrameReadyTarget(message) : nullptr;
 }

@@ -1,6 +1,6 @@
 // Modal dialog base: controls addressed by id, a static message table in each dialog class,
-// message boxes, the client-area drawing image and the frame-ready message port.
-// Toolkit-free; the window itself lives in a backend (platform/qt).
+// message boxes, the client-area drawing image and the frame-ready target.
+// Toolkit-free; the window itself lives in a backend (platform/qt, platform/win32).
 #pragma once
 
 #include <iterator>
@@ -8,21 +8,20 @@
 #include <string>
 #include <string_view>
 
-#include "camera/CameraApi.h"
-#include "camera/Records.h"
+#include "platform/DialogBackend.h"
 #include "platform/DialogItems.h"
 #include "platform/DialogTemplate.h"
 #include "platform/DrawContext.h"
 #include "platform/Messages.h"
+#include "platform/WinTypes.h"
 
 class CDialog;
-class CDialogDriver;
 
 // ---- static message table ---------------------------------------------------------------
 struct MessageMapEntry {
-    unsigned int message;  // WM_*
-    int nId;               // control id for WM_COMMAND / WM_NOTIFY, else 0
-    int nCode;             // notification code for WM_COMMAND / WM_NOTIFY, else 0
+    UINT message;  // WM_*
+    int nId;       // control id for WM_COMMAND / WM_NOTIFY, else 0
+    UINT nCode;    // notification code for WM_COMMAND / WM_NOTIFY, else 0
     LRESULT (*pfn)(CDialog& dlg, const Message& msg);
 };
 
@@ -82,9 +81,9 @@ protected:                    \
          return 0;                                                 \
      }},
 // HICON OnQueryDragIcon()
-#define ON_WM_QUERYDRAGICON()                                                       \
-    {WM_QUERYDRAGICON, 0, 0, [](CDialog& d, const Message&) -> LRESULT {            \
-         return static_cast<LRESULT>(static_cast<ThisClass&>(d).OnQueryDragIcon()); \
+#define ON_WM_QUERYDRAGICON()                                                            \
+    {WM_QUERYDRAGICON, 0, 0, [](CDialog& d, const Message&) -> LRESULT {                 \
+         return reinterpret_cast<LRESULT>(static_cast<ThisClass&>(d).OnQueryDragIcon()); \
      }},
 // void OnLButtonDown(unsigned flags, POINT point)
 #define ON_WM_LBUTTONDOWN()                                                        \
@@ -94,58 +93,7 @@ protected:                    \
          return 0;                                                                 \
      }},
 
-// ---- the window behind a dialog ------------------------------------------------------------
-// Implemented by the toolkit backend; the dialog base forwards to it.
-class CDialogBackend {
-public:
-    virtual ~CDialogBackend() = default;
-
-    // Sends WM_INITDIALOG to the dialog, centres and shows the window, runs the modal loop
-    // until EndModal, hides the window and sends WM_DESTROY. Returns the EndModal result
-    // (-1 when the toolkit ended the loop on its own). The window goes with the backend.
-    virtual int RunModal() = 0;
-    virtual void EndModal(int result) = 0;
-
-    virtual void SetItemText(int id, std::string_view text) = 0;
-    virtual std::string GetItemText(int id) const = 0;
-    virtual int GetCheck(int id) const = 0;
-    virtual void SetCheck(int id, int check) = 0;
-    virtual void EnableItem(int id, bool enable) = 0;
-    virtual bool IsItemEnabled(int id) const = 0;
-    virtual RECT GetItemRect(int id) const = 0;  // client pixels
-    virtual void MoveItem(int id, const RECT& rc) = 0;
-
-    virtual void SetSliderRange(int id, int min, int max, bool redraw) = 0;
-    virtual void SetSliderPos(int id, int pos, bool redraw) = 0;
-    virtual int GetSliderPos(int id) const = 0;
-    virtual void GetSliderRange(int id, int* min, int* max) const = 0;
-
-    virtual void SetIcon(HICON icon, bool bigIcon) = 0;
-    virtual bool IsIconic() const = 0;
-    virtual void ShowMessageBox(std::string_view text, std::string_view caption) = 0;
-
-    // The client area as the frame path draws it; Invalidate asks the window to show rc again.
-    virtual CClientImage& ClientImage() = 0;
-    virtual void Invalidate(const RECT& rc) = 0;
-
-    // Port handed to the camera library in place of a window: thread-safe, never blocks, and
-    // merges posts so that at most one frame-ready message waits.
-    virtual ZolvMessagePort* MessagePort() = 0;
-
-    // Acting as a user on the running window (tests); null when the backend offers none.
-    virtual CDialogDriver* Driver() { return nullptr; }
-};
-
-// Creates the backend for dlg built from tmpl (defined by the toolkit backend).
-std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg, const DialogTemplate& tmpl);
-
-// Message boxes: OK button, exclamation icon, the application's name as caption. Tests
-// install a hook that receives (caption, text) instead of showing a box.
-using MessageBoxHook = void (*)(std::string_view caption, std::string_view text);
-void SetMessageBoxHook(MessageBoxHook hook);
-// For backends: hands (caption, text) to the installed hook; false when there is none.
-bool CallMessageBoxHook(std::string_view caption, std::string_view text);
-// The executable's file name without its extension.
+// The executable's file name without its extension: the caption of every message box.
 std::string AppName();
 
 // ---- the dialog base ---------------------------------------------------------------------
@@ -156,9 +104,9 @@ public:
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
 
-    // Creates the window, sends WM_INITDIALOG, runs the modal loop until EndDialog, then
-    // sends WM_DESTROY and destroys the window. Returns the EndDialog result, or -1 when no
-    // window could be created or the dialog already runs.
+    // Creates the window with the current platform (AfxGetPlatform), sends WM_INITDIALOG, runs
+    // the modal loop until EndDialog, then sends WM_DESTROY and destroys the window. Returns
+    // the EndDialog result, or -1 when no window could be created or the dialog already runs.
     int DoModal();
     void EndDialog(int result);
 
@@ -188,7 +136,8 @@ public:
 
     CClientImage& ClientImage();
     void Invalidate(const RECT& rc);
-    ZolvMessagePort* GetMessagePort();
+    // Handed to the camera library in place of a window; see CDialogBackend::FrameReadyTarget.
+    void* GetFrameReadyTarget(UINT message);
 
     // Null before DoModal has created the window and after it returned.
     CDialogBackend* Backend() const { return m_pBackend.get(); }

@@ -15,8 +15,11 @@ enum class ControlKind {
     AutoRadioButton,
 };
 
+// Id of template items that are never addressed (several may share it).
+inline constexpr int kUnaddressedItemId = -1;
+
 struct DialogItemTemplate {
-    int id;  // IDC_STATIC (-1) for texts that are never addressed
+    int id;  // kUnaddressedItemId for texts that are never addressed
     ControlKind kind;
     std::string_view text;
     int x, y, cx, cy;  // dialog units

@@ -290,13 +290,13 @@ void CDrawContext::AddDirty(int64_t left, int64_t top, int64_t right, int64_t bo
         return;
     }
     if (m_rcDirty.right <= m_rcDirty.left || m_rcDirty.bottom <= m_rcDirty.top) {
-        m_rcDirty = RECT{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+        m_rcDirty = RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)};
         return;
     }
-    m_rcDirty.left = std::min(m_rcDirty.left, int32_t(left));
-    m_rcDirty.top = std::min(m_rcDirty.top, int32_t(top));
-    m_rcDirty.right = std::max(m_rcDirty.right, int32_t(right));
-    m_rcDirty.bottom = std::max(m_rcDirty.bottom, int32_t(bottom));
+    m_rcDirty.left = std::min(m_rcDirty.left, LONG(left));
+    m_rcDirty.top = std::min(m_rcDirty.top, LONG(top));
+    m_rcDirty.right = std::max(m_rcDirty.right, LONG(right));
+    m_rcDirty.bottom = std::max(m_rcDirty.bottom, LONG(bottom));
 }
 
 RECT CDrawContext::TakeDirtyRect() {
@@ -393,15 +393,15 @@ void CDrawContext::LineTo(int x, int y) {
     }
 }
 
-// Bad headers (width or height not positive, more pixels than the buffer holds, not 24 bits
-// per pixel) draw nothing: the view keeps what it showed before.
-void CDrawContext::StretchFrameMirrored(const FrameBuffer& fb, const RECT& dst) {
-    const int64_t srcW = fb.header.biWidth;
-    const int64_t srcH = fb.header.biHeight;
-    constexpr int64_t kMaxPixels = int64_t(kFramePixelBytes) / 3;
+void CDrawContext::StretchMirrored(const ImageView24& src, const RECT& dst) {
+    const int64_t srcW = src.width;
+    const int64_t srcH = src.height;
+    if (src.data == nullptr) {
+        return;
+    }
+    const int64_t maxPixels = int64_t(std::min<uint64_t>(src.bytes, uint64_t{1} << 40) / 3);
     // Each side is bounded before the product, so the product cannot overflow.
-    if (srcW <= 0 || srcH <= 0 || srcW > kMaxPixels || srcH > kMaxPixels ||
-        fb.header.biBitCount != 24 || srcW * srcH > kMaxPixels) {
+    if (srcW <= 0 || srcH <= 0 || srcW > maxPixels || srcH > maxPixels || srcW * srcH > maxPixels) {
         return;
     }
     const int64_t dstW = int64_t(dst.right) - dst.left;
@@ -441,8 +441,8 @@ void CDrawContext::StretchFrameMirrored(const FrameBuffer& fb, const RECT& dst) 
             continue;
         }
         const size_t rowStart = size_t(srcRow * srcW * 3);
-        CopyRow(out, fb.pixels + rowStart, rowStart, kFramePixelBytes - rowStart, m_colMap.data(),
-                n, shape);
+        CopyRow(out, src.data + rowStart, rowStart, src.bytes - rowStart, m_colMap.data(), n,
+                shape);
         prevRow = srcRow;
         prevOut = out;
     }

@@ -2,10 +2,11 @@
 // Everything the frame path draws goes through here, so tests can check pixels exactly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "camera/Records.h"
+#include "platform/WinTypes.h"
 
 struct COLORREF3 {
     uint8_t r;
@@ -35,15 +36,25 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
+// A 24-bit image to be shown: width x height pixels, 3 bytes each, rows one after another with
+// no padding, starting at data; bytes is how much is readable from data.
+struct ImageView24 {
+    const uint8_t* data;
+    size_t bytes;
+    int64_t width;
+    int64_t height;
+};
+
 // Drawing calls on a CClientImage; all clip to the image, nothing outside it is written.
 // Rectangles include left/top and exclude right/bottom.
 class CDrawContext {
 public:
     explicit CDrawContext(CClientImage& image) : m_image(image) {}
 
-    // Plain copy of fb's pixels (W x H from its header) stretched into dst, mirrored so that
-    // view pixel (vx, vy) shows memory row vy * H / dstHeight, column W - 1 - vx * W / dstWidth.
-    void StretchFrameMirrored(const FrameBuffer& fb, const RECT& dst);
+    // Plain copy of src (W x H) stretched into dst, mirrored so that view pixel (vx, vy) shows
+    // row vy * H / dstHeight, column W - 1 - vx * W / dstWidth. A source that is empty or
+    // claims more pixels than it holds draws nothing.
+    void StretchMirrored(const ImageView24& src, const RECT& dst);
 
     void FrameRect(const RECT& rc, COLORREF3 c);  // 1-pixel outline inside rc
     void FillRect(const RECT& rc, COLORREF3 c);

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <functional>
 
-#include "camera/CameraApi.h"
+#include "platform/MessagePort.h"
 
 class CMergingPort {
 public:
@@ -20,6 +20,8 @@ public:
 
     // What the library receives in place of a window; valid as long as this object.
     ZolvMessagePort* Port() { return &m_port; }
+    // The one message number this port delivers.
+    unsigned int Message() const { return m_nMessage; }
 
     // Any thread, never blocks. Other message numbers than the one the port was made for are
     // dropped: the library must not be able to inject arbitrary window messages.

@@ -6,6 +6,3 @@
 // Null when the memory cannot be had.
 void* ZeroAlloc(size_t bytes);
 void ZeroFree(void* p) noexcept;
-
-// Makes every following ZeroAlloc fail, so the out-of-memory path can be exercised.
-void SetZeroAllocFailure(bool fail);

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "FakeCameraLibrary.h"
 #include "camera/CameraApi.h"
 #include "camera/LibrarySearch.h"
+#include "tests/support/FakeCameraLibrary.h"
 
 namespace {
 

@@ -56,7 +56,7 @@ void FillPattern(FrameBuffer& fb, uint8_t seed) {
 }
 
 // The colouring fields of the viewer state (the state itself cannot be copied).
-void CopyColourFields(const ViewerState& from, ViewerState& to) {
+void CopyColourFields(const FrameState& from, FrameState& to) {
     to.m_ptSelect = from.m_ptSelect;
     to.m_bShowSegment = from.m_bShowSegment;
     to.m_bShowRaw = from.m_bShowRaw;
@@ -70,7 +70,7 @@ void CopyColourFields(const ViewerState& from, ViewerState& to) {
 // The colouring done one pixel at a time, straight from the rules, with every write checked
 // against the pixel area. Slow; the fast routine must give the same bytes.
 void ReferenceColorize(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak,
-                       const uint16_t* small, int sw, int sh, int rgb, ViewerState& st,
+                       const uint16_t* small, int sw, int sh, int rgb, FrameState& st,
                        ColorizeResult& result) {
     result = ColorizeResult{};
     std::memcpy(&dst.header, &src.header, 40);
@@ -197,7 +197,7 @@ protected:
 
     FrameBufferPtr src;
     FrameBufferPtr dst;
-    ViewerState state;
+    FrameState state;
     PeakInfo peak{};
     std::vector<uint8_t> before;
 };
@@ -815,7 +815,7 @@ TEST_P(MatchesReferenceTest, SameBytesAndState) {
     FillPattern(*fast, 11);
     std::memcpy(slow->pixels, fast->pixels, kFramePixelBytes);
 
-    ViewerState a;
+    FrameState a;
     a.m_bShowSegment = c.segment;
     a.m_bShowRaw = c.raw;
     a.m_nZdType = c.type;
@@ -830,7 +830,7 @@ TEST_P(MatchesReferenceTest, SameBytesAndState) {
             : pick == 2 ? static_cast<int32_t>(3001 + rng() % 1000)
                         : static_cast<int32_t>(rng() % 3001);
     }
-    ViewerState b;
+    FrameState b;
     CopyColourFields(a, b);
     PeakInfo peak{};
     peak.center[0].z = 1200.5f;

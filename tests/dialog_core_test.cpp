@@ -1,6 +1,6 @@
 // The toolkit-free half of the dialog layer: message-table routing, the framework's defaults,
 // DoModal's sequence and the controls-by-id forwarding, with a recording backend standing in
-// for the window (this program provides CreateDialogBackend itself).
+// for the window (this program installs a platform that makes them).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Dialog.h"
-#include "res/Resource.h"
+#include "platform/Icon.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ public:
     }
     CClientImage& ClientImage() override { return m_image; }
     void Invalidate(const RECT&) override {}
-    ZolvMessagePort* MessagePort() override { return &m_port; }
+    void* FrameReadyTarget(UINT) override { return &m_port; }
 
     static inline std::vector<Message> s_userMessages;
     static inline bool s_bFailCreate = false;
@@ -101,7 +101,7 @@ private:
     int m_nMin = 0;
     int m_nMax = 0;
     CClientImage m_image{4, 3, COLORREF3{1, 2, 3}};
-    ZolvMessagePort m_port{nullptr, nullptr};
+    int m_port = 0;  // stands for whatever the window hands out
 };
 
 // ---- dialogs with message tables ---------------------------------------------------------
@@ -196,7 +196,6 @@ protected:
         g_log.clear();
         CRecordingBackend::s_userMessages.clear();
         CRecordingBackend::s_bFailCreate = false;
-        SetMessageBoxHook(nullptr);
     }
 };
 
@@ -309,10 +308,10 @@ TEST_F(DialogCoreTest, WithoutAWindowEveryControlCallIsAHarmlessNoOp) {
     dlg.MoveDlgItem(kIdA, RECT{0, 0, 10, 10});
     dlg.SetSliderRange(kIdA, 1, 2, true);
     dlg.SetSliderPos(kIdA, 1, true);
-    dlg.SetIcon(IDR_MAINFRAME, true);
+    dlg.SetIcon(IconFromResource(128), true);
     dlg.Invalidate(RECT{0, 0, 5, 5});
     dlg.EndDialog(3);
-    dlg.MessageBox("lost");  // no window and no hook: nowhere to show it
+    dlg.MessageBox("lost");  // no window: nowhere to show it
     EXPECT_EQ(dlg.GetDlgItemText(kIdA), "");
     EXPECT_EQ(dlg.IsDlgButtonChecked(kIdA), 0);
     EXPECT_FALSE(dlg.IsDlgItemEnabled(kIdA));
@@ -326,7 +325,7 @@ TEST_F(DialogCoreTest, WithoutAWindowEveryControlCallIsAHarmlessNoOp) {
     dlg.GetSliderRange(kIdA, nullptr, nullptr);
     EXPECT_EQ(dlg.GetSliderPos(kIdA), 0);
     EXPECT_FALSE(dlg.IsIconic());
-    EXPECT_EQ(dlg.GetMessagePort(), nullptr);
+    EXPECT_EQ(dlg.GetFrameReadyTarget(0x402), nullptr);
     EXPECT_EQ(dlg.ClientImage().Width(), 0);
     EXPECT_TRUE(g_log.empty());
 }
@@ -369,32 +368,28 @@ TEST_F(DialogCoreTest, InsideTheModalRunControlCallsReachTheWindow) {
                                    "OnDestroy", "destroyed"));
 }
 
-std::vector<std::string> g_boxes;
-void CaptureBox(std::string_view caption, std::string_view text) {
-    g_boxes.push_back(std::string(caption) + "|" + std::string(text));
-}
-
-TEST_F(DialogCoreTest, MessageBoxHookReceivesCaptionAndTextInsteadOfTheWindow) {
-    g_boxes.clear();
-    SetMessageBoxHook(&CaptureBox);
-    CForwardingDlg dlg;
-    dlg.DoModal();
-    SetMessageBoxHook(nullptr);
-    EXPECT_THAT(g_boxes, ElementsAre("dialog_core_test|Memory allocation error"));
-    for (const std::string& line : g_log) {
-        EXPECT_NE(line.rfind("box", 0), 0u) << "shown although hooked: " << line;
-    }
-}
-
 TEST_F(DialogCoreTest, AppNameIsTheExecutablesFileNameWithoutDirectory) {
     EXPECT_EQ(AppName(), "dialog_core_test");
 }
 
 }  // namespace
 
-std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg, const DialogTemplate&) {
-    if (CRecordingBackend::s_bFailCreate) {
-        return nullptr;
+namespace {
+
+class CRecordingPlatform final : public CPlatform {
+public:
+    int Run(CWinApp&, int, char**) override { return 0; }
+    std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg,
+                                                        const DialogTemplate&) override {
+        if (CRecordingBackend::s_bFailCreate) {
+            return nullptr;
+        }
+        return std::make_unique<CRecordingBackend>(dlg);
     }
-    return std::make_unique<CRecordingBackend>(dlg);
-}
+};
+
+// Dialogs of this program are made by the recording platform.
+CRecordingPlatform g_platform;
+const bool g_bInstalled = (AfxSetPlatform(&g_platform), true);
+
+}  // namespace

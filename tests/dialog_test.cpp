@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "FakeCameraLibrary.h"
 #include "camera/CameraApi.h"
-#include "platform/Clock.h"
-#include "platform/DialogDriver.h"
 #include "platform/ZeroAlloc.h"
 #include "res/Resource.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/FakeCameraLibrary.h"
+#include "tests/support/FramePort.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/ZeroAllocSwitch.h"
 #include "ui/MainDialog.h"
 
 namespace {
@@ -119,7 +121,7 @@ protected:
     // library offers, so it tells when the message has been handled.
     void DeliverFrame(CDialogDriver& drv) {
         const int nExpected = (m_dlg.m_nFrameCount + 1) % 10;
-        ZolvMessagePort* pPort = m_dlg.GetMessagePort();
+        ZolvMessagePort* pPort = FrameReadyPortOf(m_dlg);
         ASSERT_NE(pPort, nullptr);
         pPort->post(pPort->context, WM_FRAME_READY);
         ASSERT_TRUE(drv.ProcessEventsUntil([&] { return m_dlg.m_nFrameCount == nExpected; }, 5000));
@@ -165,7 +167,7 @@ TEST_P(DialogStartupTest, OpensTheCameraAndAppliesTheStartSettings) {
         const std::vector<FakeCall> init = CallsOf("InitZolvCam");
         ASSERT_EQ(init.size(), 1u);
         const std::vector<intptr_t> expectedInit = {
-            reinterpret_cast<intptr_t>(m_dlg.GetMessagePort()),
+            reinterpret_cast<intptr_t>(FrameReadyPortOf(m_dlg)),
             0x402,
             -1,
             30,

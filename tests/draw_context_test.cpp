@@ -7,8 +7,9 @@
 #include <utility>
 
 #include "camera/Records.h"
+#include "pipeline/Display.h"
 #include "platform/DrawContext.h"
-#include "tests/ImageProbe.h"
+#include "tests/support/ImageProbe.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_P(StretchTest, EveryViewPixelShowsTheMirroredSourcePixel) {
     ASSERT_NE(fb, nullptr);
     CClientImage img(700, 520, kBack);
     CDrawContext dc(img);
-    dc.StretchFrameMirrored(*fb, sc.dst);
+    ShowFrameMirrored(dc, *fb, sc.dst);
     const int dw = sc.dst.right - sc.dst.left;
     const int dh = sc.dst.bottom - sc.dst.top;
     int wrong = 0;
@@ -128,7 +129,7 @@ TEST(StretchAnchorTest, MemoryRowZeroAtTopAndColumnZeroAtTheRightEdge) {
         ASSERT_NE(fb, nullptr);
         CClientImage img(640, 480, kBack);
         CDrawContext dc(img);
-        dc.StretchFrameMirrored(*fb, RECT{0, 0, 640, 480});
+        ShowFrameMirrored(dc, *fb, RECT{0, 0, 640, 480});
         EXPECT_EQ(IndexShown(img, 0, 0), w - 1) << w;
         EXPECT_EQ(IndexShown(img, 639, 0), 0) << w;
         EXPECT_EQ(IndexShown(img, 639, 479), (h - 1) * w) << w;
@@ -147,7 +148,7 @@ TEST(StretchClipTest, TargetPartlyOutsideTheImageDrawsOnlyTheVisiblePart) {
     CClientImage img(100, 80, kBack);
     CDrawContext dc(img);
     const RECT dst{-300, -200, 340, 280};
-    dc.StretchFrameMirrored(*fb, dst);
+    ShowFrameMirrored(dc, *fb, dst);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{99, 79}, std::pair{50, 33}}) {
         const int vx = x - dst.left, vy = y - dst.top;
         EXPECT_EQ(IndexShown(img, x, y), vy * 640 + 639 - vx) << x << "," << y;
@@ -164,11 +165,11 @@ TEST(StretchClipTest, HugeTargetCoordinatesDoNotOverflow) {
     ASSERT_NE(fb, nullptr);
     CClientImage img(64, 48, kBack);
     CDrawContext dc(img);
-    dc.StretchFrameMirrored(*fb, RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
+    ShowFrameMirrored(dc, *fb, RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX});
     // Client (0, 0) is view (2^31, 2^31) of a 2^32 - 1 wide target: row 240, column 319.
     EXPECT_EQ(IndexShown(img, 0, 0), 240 * 640 + 319);
-    dc.StretchFrameMirrored(*fb, RECT{INT_MAX - 5, 0, INT_MAX, 10});  // wholly outside
-    dc.StretchFrameMirrored(*fb, RECT{10, 10, 5, 20});                // inverted
+    ShowFrameMirrored(dc, *fb, RECT{INT_MAX - 5, 0, INT_MAX, 10});  // wholly outside
+    ShowFrameMirrored(dc, *fb, RECT{10, 10, 5, 20});                // inverted
     EXPECT_EQ(IndexShown(img, 0, 0), 240 * 640 + 319);
 }
 
@@ -188,7 +189,7 @@ TEST_P(StretchBadHeaderTest, DrawsNothing) {
     fb->header.biBitCount = bh.bits;
     CClientImage img(640, 480, kBack);
     CDrawContext dc(img);
-    dc.StretchFrameMirrored(*fb, RECT{0, 0, 640, 480});
+    ShowFrameMirrored(dc, *fb, RECT{0, 0, 640, 480});
     EXPECT_TRUE(AllBackground(img));
     const RECT dirty = dc.TakeDirtyRect();
     EXPECT_LE(dirty.right, dirty.left);
@@ -209,7 +210,7 @@ TEST(StretchTest, LargestImageReadsItsLastPixelWithoutOverrun) {
     ASSERT_NE(fb, nullptr);
     CClientImage img(1280, 720, kBack);
     CDrawContext dc(img);
-    dc.StretchFrameMirrored(*fb, RECT{0, 0, 1280, 720});
+    ShowFrameMirrored(dc, *fb, RECT{0, 0, 1280, 720});
     EXPECT_EQ(IndexShown(img, 0, 719), 720 * 1280 - 1);
     EXPECT_EQ(IndexShown(img, 1279, 719), 719 * 1280);
 }

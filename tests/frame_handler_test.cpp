@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "FakeCameraLibrary.h"
-#include "RecordingDialogItems.h"
 #include "camera/Records.h"
 #include "pipeline/DepthPalette.h"
 #include "pipeline/FrameHandler.h"
-#include "platform/Clock.h"
 #include "platform/DrawContext.h"
-#include "tests/ImageProbe.h"
+#include "res/Resource.h"
+#include "tests/support/FakeCameraLibrary.h"
+#include "tests/support/ImageProbe.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/RecordingDialogItems.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
         }
     }
 
-    void Frame() { HandleFrameReady(state, dc, items, clock); }
+    void Frame() { HandleFrameReady(g_cam, state, dc, items, clock); }
 
     bool ViewIsOnlyTheImage() const {
         const FrameBuffer& d = *state.m_frameBuf[kDisplayBuffer];
@@ -77,7 +78,7 @@ protected:
     }
 
     CFakeCameraLibrary fake;
-    ViewerState state;
+    FrameState state;
     CClientImage img;
     CDrawContext dc;
     CLoggingItems items;
@@ -287,7 +288,7 @@ TEST_F(FrameHandlerTest, MissingBuffersSkipWhatNeedsThem) {
     }
     CClientImage fresh(700, 520, kBack);
     CDrawContext fdc(fresh);
-    HandleFrameReady(state, fdc, items, clock);
+    HandleFrameReady(g_cam, state, fdc, items, clock);
     EXPECT_EQ(fake.CallCount("ZOLV_GetImage"), 0);
     EXPECT_EQ(fake.CallCount("ZOLV_GetSmallImageW"), 2);
     EXPECT_TRUE(Same(fresh.GetPixel(X0 + 100, Y0 + 100), kBack));

@@ -12,13 +12,14 @@
 #include <mutex>
 #include <string>
 
-#include "RecordingDialogItems.h"
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
 #include "pipeline/FrameHandler.h"
 #include "platform/Clock.h"
 #include "platform/DrawContext.h"
 #include "platform/MergingPort.h"
+#include "res/Resource.h"
+#include "tests/support/RecordingDialogItems.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
     ASSERT_NE(g_cam.InitZolvCam, nullptr);
     ASSERT_NE(g_cam.ExitZolvCam, nullptr);
 
-    ViewerState state;
+    FrameState state;
     for (FrameBufferPtr& fb : state.m_frameBuf) {
         fb = AllocFrameBuffer();
     }
@@ -103,7 +104,7 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
         if (!port->TakePending()) {
             continue;
         }
-        HandleFrameReady(state, dc, items, clock);
+        HandleFrameReady(g_cam, state, dc, items, clock);
         ++handled;
         state.m_bShowRaw = (handled / 10) % 2;
         state.m_bShowSegment = (handled / 20) % 2;

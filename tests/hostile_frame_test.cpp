@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "HostileFrameRig.h"
 #include "pipeline/DepthPalette.h"
-#include "tests/ImageProbe.h"
+#include "res/Resource.h"
+#include "tests/support/HostileFrameRig.h"
+#include "tests/support/ImageProbe.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <thread>
 
-#include "FakeCameraLibrary.h"
 #include "camera/CameraApi.h"
 #include "platform/Clock.h"
-#include "platform/DialogDriver.h"
 #include "res/Resource.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/FakeCameraLibrary.h"
 #include "ui/MainDialog.h"
 
 namespace {

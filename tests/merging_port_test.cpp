@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "camera/CameraApi.h"
 #include "camera/Records.h"
 #include "platform/MergingPort.h"
 

@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "FakeCameraLibrary.h"
-#include "RecordingDialogItems.h"
 #include "camera/Records.h"
 #include "pipeline/Overlay.h"
 #include "platform/DrawContext.h"
-#include "tests/ImageProbe.h"
+#include "res/Resource.h"
+#include "tests/support/FakeCameraLibrary.h"
+#include "tests/support/ImageProbe.h"
+#include "tests/support/RecordingDialogItems.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ protected:
         peak.box[1] = RECT{0, 0, 0, 0};
     }
 
-    void Draw() { DrawTrackingOverlay(state, dc, items, peak); }
+    void Draw() { DrawTrackingOverlay(g_cam, state, dc, items, peak); }
 
     static Point3f P(float x, float y, float z) { return Point3f{x, y, z}; }
 
     CFakeCameraLibrary fake;
-    ViewerState state;
+    FrameState state;
     CClientImage img;
     CDrawContext dc;
     CRecordingDialogItems items;
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{1e30f, -1e30f, INT_MIN, INT_MIN}));
 
 TEST(TraceRingTest, ShowsAtMostEighteenAndDropsTheOldest) {
-    ViewerState state;
+    FrameState state;
     // Empty right after construction: walking back from head - 1 meets the tail at once.
     EXPECT_EQ((state.m_nTraceHead + kTraceSlots - 1) % kTraceSlots, state.m_nTraceTail);
     auto visible = [&] {
@@ -319,7 +320,7 @@ TEST_F(OverlayTest, ObjectBoxesAreFramedInBlue) {
         CDrawContext fdc(fresh);
         fake.SetResult("ZOLV_GetObject", c.result);
         fake.ClearCalls();
-        DrawTrackingOverlay(state, fdc, items, peak);
+        DrawTrackingOverlay(g_cam, state, fdc, items, peak);
         EXPECT_EQ(PixelsOf(fresh, kBlue), c.want) << "count " << c.result;
         ASSERT_EQ(fake.CallCount("ZOLV_GetObject"), 1);
         for (const FakeCall& call : fake.Calls()) {
@@ -400,13 +401,13 @@ TEST_F(OverlayTest, TrailDrawsOnlyStrictlyInsideTheView) {
         {{100, 477}, true},      {{100, 478}, false},        {{INT_MIN, 100}, false},
         {{100, INT_MAX}, false}, {{INT_MAX, INT_MIN}, false}};
     for (const Case& c : cases) {
-        ViewerState s;
+        FrameState s;
         s.m_rcView = state.m_rcView;
         PushTrace(s, c.pt);
         CClientImage fresh(700, 520, kBack);
         CDrawContext fdc(fresh);
         PeakInfo none{};
-        DrawTrackingOverlay(s, fdc, items, none);
+        DrawTrackingOverlay(g_cam, s, fdc, items, none);
         const PixelSet want =
             c.drawn ? Square(X0 + c.pt.x - 2, Y0 + c.pt.y - 2, X0 + c.pt.x + 2, Y0 + c.pt.y + 2)
                     : PixelSet{};

@@ -7,7 +7,8 @@
 
 #include "platform/App.h"
 #include "platform/Dialog.h"
-#include "platform/DialogDriver.h"
+#include "platform/qt/testing/QtTestPlatform.h"
+#include "tests/support/DialogDriver.h"
 
 namespace {
 
@@ -52,9 +53,11 @@ TEST(PlatformAppTest, TheFirstApplicationObjectRegistersItselfUntilItGoes) {
 
 TEST(PlatformAppTest, WinMainRunsTheInstanceWithUnscaledPixelsAndEndsWithZero) {
     CTestApp app;
+    CQtTestPlatform platform;
     char szName[] = "platform_app_test";
     char* argv[] = {szName, nullptr};
-    EXPECT_EQ(AfxWinMain(1, argv), 0);
+    EXPECT_EQ(AfxWinMain(platform, 1, argv), 0);
+    EXPECT_EQ(app.Platform(), nullptr);  // handed to the app only while it runs
     EXPECT_EQ(app.m_nDialogResult, 2);
     EXPECT_TRUE(app.m_bMainWndSetDuringRun);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
@@ -67,7 +70,8 @@ TEST(PlatformAppTest, WinMainRunsTheInstanceWithUnscaledPixelsAndEndsWithZero) {
 
 TEST(PlatformAppTest, WinMainWithoutAnApplicationObjectFails) {
     ASSERT_EQ(AfxGetApp(), nullptr);
-    EXPECT_EQ(AfxWinMain(0, nullptr), 1);
+    CQtTestPlatform platform;
+    EXPECT_EQ(AfxWinMain(platform, 0, nullptr), 1);
 }
 
 }  // namespace

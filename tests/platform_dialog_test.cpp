@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "platform/Dialog.h"
-#include "platform/DialogDriver.h"
 #include "platform/DrawContext.h"
+#include "platform/Icon.h"
 #include "res/Resource.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/FramePort.h"
 
 namespace {
 
@@ -70,14 +72,14 @@ public:
     bool m_bVisibleInInit = true;
     bool m_bVisibleInDestroy = true;
 
-    CDialogDriver& Drv() { return *Backend()->Driver(); }
+    CDialogDriver& Drv() { return *DriverOf(*this); }
 
 protected:
     int OnInitDialog() override {
         m_log.push_back("init");
         m_bVisibleInInit = Drv().GetWindowState().bVisible;
-        SetIcon(IDR_MAINFRAME, true);
-        SetIcon(IDR_MAINFRAME, false);
+        SetIcon(IconFromResource(IDR_MAINFRAME), true);
+        SetIcon(IconFromResource(IDR_MAINFRAME), false);
         SetSliderRange(IDC_T_SLIDER, 200, 6000, false);
         SetSliderPos(IDC_T_SLIDER, 2000, true);
         if (m_nEndInInit != 0) {
@@ -121,7 +123,7 @@ protected:
         }
         if (m_bPostInDestroy) {
             // The library's last frame, racing the connection's close.
-            ZolvMessagePort* pPort = GetMessagePort();
+            ZolvMessagePort* pPort = FrameReadyPortOf(*this);
             pPort->post(pPort->context, WM_FRAME_READY);
         }
     }
@@ -515,7 +517,7 @@ TEST_F(PlatformDialogTest, PostsWhileTheWindowThreadIsBusyArriveAsOneFrameReady)
     constexpr int kPosts = 100000;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
         drv.ProcessEvents();
-        ZolvMessagePort* pPort = dlg.GetMessagePort();
+        ZolvMessagePort* pPort = FrameReadyPortOf(dlg);
         ASSERT_NE(pPort, nullptr);
         // The window thread is blocked in join() while the camera posts.
         std::thread camera([pPort] {
@@ -536,7 +538,7 @@ TEST_F(PlatformDialogTest, PostsWhileTheWindowThreadIsBusyArriveAsOneFrameReady)
 TEST_F(PlatformDialogTest, AStreamingCameraIsDeliveredAtMostOncePerPost) {
     CTestDlg dlg;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
-        ZolvMessagePort* pPort = dlg.GetMessagePort();
+        ZolvMessagePort* pPort = FrameReadyPortOf(dlg);
         std::atomic<bool> bStop{false};
         std::atomic<int> nPosts{0};
         std::thread camera([&] {
@@ -564,7 +566,7 @@ TEST_F(PlatformDialogTest, NothingIsDeliveredOnceTheDialogIsGone) {
     });
     ProcessPendingEvents();
     EXPECT_EQ(dlg.m_nFrames.load(), 0);
-    EXPECT_EQ(dlg.GetMessagePort(), nullptr);
+    EXPECT_EQ(FrameReadyPortOf(dlg), nullptr);
 }
 
 }  // namespace

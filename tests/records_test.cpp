@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "camera/CameraApi.h"
 #include "camera/Records.h"
 #include "platform/ZeroAlloc.h"
+#include "tests/support/ZeroAllocSwitch.h"
+#include "ui/ViewerState.h"
 
 namespace {
 
@@ -75,7 +78,7 @@ TEST(PeakInfoTest, FieldsSitWhereTheLibraryWritesThem) {
 
 TEST(ViewerStateTest, StartValues) {
     ViewerState st;
-    EXPECT_EQ(st.m_hIcon, 128);
+    EXPECT_EQ(ResourceIdOfIcon(st.m_hIcon), 128);
     for (const auto& fb : st.m_frameBuf) {
         EXPECT_EQ(fb, nullptr);
     }

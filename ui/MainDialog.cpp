@@ -154,9 +154,9 @@ bool CzolvEYE3DUSB_SampleDlg::OpenCamera() {
     g_nPType = g_cam.ZOLV_GetPType != nullptr ? g_cam.ZOLV_GetPType(0) : 0;
     g_nCamMode = g_nPType != 0 ? 2 : 0;
 
-    const int nResult = g_cam.InitZolvCam(GetMessagePort(), WM_FRAME_READY, kInitArg3, kInitArg4,
-                                          m_frameBuf[0].get(), m_frameBuf[1].get(),
-                                          m_frameBuf[2].get(), g_nCamMode);
+    const int nResult = g_cam.InitZolvCam(GetFrameReadyTarget(WM_FRAME_READY), WM_FRAME_READY,
+                                          kInitArg3, kInitArg4, m_frameBuf[0].get(),
+                                          m_frameBuf[1].get(), m_frameBuf[2].get(), g_nCamMode);
     if (nResult == 0) {
         MessageBox("Error Initilizing zolvEYE Camera!");
         UnloadCameraLibrary(m_hCamLib);
@@ -184,7 +184,7 @@ void CzolvEYE3DUSB_SampleDlg::OnDestroy() {
 
 LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
     CDrawContext dc(ClientImage());
-    HandleFrameReady(*this, dc, *this, *m_pClock);
+    HandleFrameReady(g_cam, *this, dc, *this, *m_pClock);
     const RECT rcDirty = dc.TakeDirtyRect();
     if (rcDirty.right > rcDirty.left && rcDirty.bottom > rcDirty.top) {
         Invalidate(rcDirty);

@@ -2,10 +2,10 @@
 // the viewer state, and routes the user's controls and the camera's frames to their handlers.
 #pragma once
 
-#include "camera/Records.h"
 #include "platform/Clock.h"
 #include "platform/Dialog.h"
 #include "platform/Module.h"
+#include "ui/ViewerState.h"
 
 class CzolvEYE3DUSB_SampleDlg : public CDialog, public ViewerState {
 public:

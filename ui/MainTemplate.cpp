@@ -1,5 +1,6 @@
 #include "ui/MainTemplate.h"
 
+#include "platform/WinTypes.h"
 #include "res/Resource.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/Icon.h"
 #include "platform/qt/QtButtons.h"
 #include "platform/qt/QtCustomDrawSlider.h"
 #include "platform/qt/QtDialogStyle.h"
@@ -24,13 +25,8 @@
 #include "platform/qt/QtGroupBox.h"
 #include "platform/qt/QtIcon.h"
 #include "platform/qt/QtToolkit.h"
-#include "res/Resource.h"
 
 namespace {
-
-constexpr WPARAM MK_LBUTTON = 0x0001;
-constexpr WPARAM MK_SHIFT = 0x0004;
-constexpr WPARAM MK_CONTROL = 0x0008;
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -56,21 +52,11 @@ QRect TemplateRect(const DialogItemTemplate& item) {
 
 }  // namespace
 
-std::unique_ptr<CDialogBackend> CreateDialogBackend(CDialog& dlg, const DialogTemplate& tmpl) {
-    EnsureApplication();
-    return std::make_unique<CQtDialogBackend>(dlg, tmpl);
-}
-
 CQtDialogBackend::CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
     : m_dlg(dlg),
       m_template(tmpl),
       m_pButtonStyle(std::make_unique<CDialogStyle>()),
-      m_pWindow(std::make_unique<CQtDialogWindow>(*this)),
-      m_port(WM_FRAME_READY, [this] {
-          // Tied to the window: a delivery still queued when it goes is dropped with it.
-          QMetaObject::invokeMethod(
-              m_pWindow.get(), [this] { SendFrameReady(); }, Qt::QueuedConnection);
-      }) {
+      m_pWindow(std::make_unique<CQtDialogWindow>(*this)) {
     // A pop-up with a title bar but no system menu: no close, minimise or maximise buttons,
     // where the window manager honours the hint.
     m_pWindow->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -85,8 +71,27 @@ CQtDialogBackend::CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
 }
 
 CQtDialogBackend::~CQtDialogBackend() {
-    m_port.Close();
+    if (m_pPort) {
+        m_pPort->Close();
+    }
     m_pWindow.reset();
+}
+
+void* CQtDialogBackend::FrameReadyTarget(UINT message) {
+    if (!m_pPort) {
+        m_pPort = std::make_unique<CMergingPort>(message, [this] {
+            // Tied to the window: a delivery still queued when it goes is dropped with it.
+            QMetaObject::invokeMethod(
+                m_pWindow.get(), [this] { SendFrameReady(); }, Qt::QueuedConnection);
+        });
+    }
+    // One port per window, for one message: posts of any other number are never delivered.
+    return m_pPort->Message() == message ? m_pPort->Port() : nullptr;
+}
+
+void CQtDialogBackend::PostTask(std::function<void()> task) {
+    QMetaObject::invokeMethod(
+        m_pWindow.get(), [task = std::move(task)] { task(); }, Qt::QueuedConnection);
 }
 
 // ---- building -----------------------------------------------------------------------------
@@ -198,14 +203,7 @@ int CQtDialogBackend::RunModal() {
             m_pWindow->raise();  // the offscreen platform has no stacking and says so
         }
         m_pWindow->activateWindow();
-        if (std::function<void(CDialogDriver&)> script = TakeModalScript()) {
-            PostTask([this, script = std::move(script)] {
-                script(*this);
-                if (!m_bEnded) {
-                    EndModal(kDriverEndedDialog);
-                }
-            });
-        }
+        OnModalLoopStarted();
         QEventLoop loop;
         m_pLoop = &loop;
         loop.exec();
@@ -225,7 +223,9 @@ int CQtDialogBackend::RunModal() {
     m_dlg.Dispatch(destroy);
     // The library posts nothing once its connection is closed in WM_DESTROY; from here on a
     // stray post is dropped instead of reaching a window that is going away.
-    m_port.Close();
+    if (m_pPort) {
+        m_pPort->Close();
+    }
     return nResult;
 }
 
@@ -263,7 +263,7 @@ void CQtDialogBackend::CentreOnScreen() {
 
 // ---- messages to the dialog ---------------------------------------------------------------
 
-void CQtDialogBackend::SendCommand(int id, int code) {
+void CQtDialogBackend::SendCommand(int id, UINT code) {
     if (!m_bLive) {
         return;
     }
@@ -280,7 +280,10 @@ void CQtDialogBackend::SendCustomDraw(int id, QWidget* pSlider) {
     if (!m_bLive) {
         return;
     }
-    NMHDR hdr{pSlider, id, NM_CUSTOMDRAW};
+    NMHDR hdr{};
+    hdr.hwndFrom = reinterpret_cast<HWND>(pSlider);
+    hdr.idFrom = static_cast<UINT_PTR>(id);
+    hdr.code = NM_CUSTOMDRAW;
     Message msg;
     msg.message = WM_NOTIFY;
     msg.nId = id;
@@ -293,11 +296,11 @@ void CQtDialogBackend::SendCustomDraw(int id, QWidget* pSlider) {
 
 void CQtDialogBackend::SendFrameReady() {
     // Clear first: a frame posted while this one is handled gets a delivery of its own.
-    if (!m_port.TakePending() || !m_bLive) {
+    if (!m_pPort || !m_pPort->TakePending() || !m_bLive) {
         return;
     }
     Message msg;
-    msg.message = WM_FRAME_READY;
+    msg.message = m_pPort->Message();
     m_dlg.Dispatch(msg);
 }
 
@@ -383,7 +386,7 @@ bool CQtDialogBackend::OnCloseRequest() {
 // ---- controls by id -----------------------------------------------------------------------
 
 const CQtDialogBackend::Control* CQtDialogBackend::Find(int id) const {
-    if (id == IDC_STATIC) {
+    if (id == kUnaddressedItemId) {
         return nullptr;
     }
     for (const Control& c : m_controls) {
@@ -530,8 +533,9 @@ void CQtDialogBackend::GetSliderRange(int id, int* min, int* max) const {
 
 void CQtDialogBackend::SetIcon(HICON icon, bool /*bigIcon*/) {
     // One icon serves both sizes: the image carries the sizes the window system picks from.
-    if (icon == IDR_MAINFRAME) {
-        m_icon = AppIcon();
+    const QIcon loaded = IconResource(ResourceIdOfIcon(icon));
+    if (!loaded.isNull()) {
+        m_icon = loaded;
         m_pWindow->setWindowIcon(m_icon);
     }
 }
@@ -541,9 +545,6 @@ bool CQtDialogBackend::IsIconic() const {
 }
 
 void CQtDialogBackend::ShowMessageBox(std::string_view text, std::string_view caption) {
-    if (CallMessageBoxHook(caption, text)) {
-        return;
-    }
     // Over the dialog once it is on screen; centred on the screen before that.
     QWidget* pParent = m_pWindow->isVisible() ? m_pWindow.get() : nullptr;
     QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), QMessageBox::Ok,

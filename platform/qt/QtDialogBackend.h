@@ -1,13 +1,14 @@
 // The Qt Widgets window behind a CDialog: controls built from the template, the modal loop,
-// the client image, the frame-ready port, and the test driver.
+// the client image and the frame-ready port.
 #pragma once
 
 #include <QIcon>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/Dialog.h"
-#include "platform/DialogDriver.h"
+#include "platform/DialogBackend.h"
 #include "platform/MergingPort.h"
 
 class QEventLoop;
@@ -17,8 +18,9 @@ class QPaintEvent;
 class QStyle;
 class QWidget;
 class CQtDialogWindow;
+class CQtDialogDriver;
 
-class CQtDialogBackend : public CDialogBackend, public CDialogDriver {
+class CQtDialogBackend : public CDialogBackend {
 public:
     CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl);
     ~CQtDialogBackend() override;
@@ -47,22 +49,7 @@ public:
 
     CClientImage& ClientImage() override { return m_image; }
     void Invalidate(const RECT& rc) override;
-    ZolvMessagePort* MessagePort() override { return m_port.Port(); }
-
-    CDialogDriver* Driver() override { return this; }
-
-    // ---- CDialogDriver ----
-    void PostTask(std::function<void()> task) override;
-    bool Click(int id) override;
-    void LeftPress(POINT ptClient) override;
-    void PressKey(DriverKey key) override;
-    void RequestClose() override;
-    bool DragSlider(int id, int pos) override;
-    void ProcessEvents() override;
-    bool ProcessEventsUntil(const std::function<bool()>& done, int maxMs) override;
-    ControlState GetState(int id) const override;
-    WindowState GetWindowState() const override;
-    CClientImage GrabWindow() const override;
+    void* FrameReadyTarget(UINT message) override;
 
     // ---- from the window and its controls ----
     void OnWindowPaint(QPaintEvent* pEvent);
@@ -72,7 +59,19 @@ public:
     // The window manager asks the window to close; false keeps it open.
     bool OnCloseRequest();
 
+protected:
+    // Called once the modal loop runs (the window is shown and will take input), before any
+    // input is handled. Backends built on this one for tests act from here.
+    virtual void OnModalLoopStarted() {}
+
+    // Runs task on the window thread from the event loop, after what is already queued.
+    void PostTask(std::function<void()> task);
+    bool HasEnded() const { return m_bEnded; }
+
 private:
+    // The driver of the test support acts on the window as a user would.
+    friend class CQtDialogDriver;
+
     struct Control {
         int id;
         ControlKind kind;
@@ -84,14 +83,12 @@ private:
     QWidget* CreateControl(const DialogItemTemplate& item);
     const Control* Find(int id) const;
     QWidget* Widget(int id) const;
-    void SendCommand(int id, int code);
+    void SendCommand(int id, UINT code);
     void SendCustomDraw(int id, QWidget* pSlider);
     void SendFrameReady();
     void PressDefaultButton();
     void FocusFirstTabStop();
     void CentreOnScreen();
-    void SendMouseClick(const QPoint& pt);
-    bool TextFits(const Control& c) const;
 
     CDialog& m_dlg;
     const DialogTemplate& m_template;
@@ -99,7 +96,7 @@ private:
     std::unique_ptr<CQtDialogWindow> m_pWindow;
     std::vector<Control> m_controls;
     CClientImage m_image;
-    CMergingPort m_port;
+    std::unique_ptr<CMergingPort> m_pPort;  // made for the first message asked for
     QIcon m_icon;
     QEventLoop* m_pLoop = nullptr;
     bool m_bRan = false;

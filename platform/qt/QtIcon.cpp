@@ -2,7 +2,10 @@
 
 #include <QPixmap>
 
-QIcon AppIcon() {
-    const QPixmap pixmap(QStringLiteral(":/zolvEYE/zolvEYE.png"));
+QIcon IconResource(int id) {
+    if (id <= 0) {
+        return QIcon();
+    }
+    const QPixmap pixmap(QStringLiteral(":/icons/%1.png").arg(id));
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
 }

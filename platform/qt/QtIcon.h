@@ -1,7 +1,7 @@
-// The application icon, embedded in the program.
+// Icons embedded in the program, named by resource id.
 #pragma once
 
 #include <QIcon>
 
-// Null icon only if the embedded image is missing from the build.
-QIcon AppIcon();
+// The icon embedded as ":/icons/<id>.png"; null when the program has none of that id.
+QIcon IconResource(int id);

@@ -1,40 +1,12 @@
+#include "platform/qt/QtPlatform.h"
+
 #include <QApplication>
 
 #include "platform/App.h"
+#include "platform/qt/QtDialogBackend.h"
 #include "platform/qt/QtToolkit.h"
 
-namespace {
-
-CWinApp* g_pApp = nullptr;
-
-}  // namespace
-
-CWinApp::CWinApp() {
-    if (g_pApp == nullptr) {
-        g_pApp = this;
-    }
-}
-
-CWinApp::~CWinApp() {
-    if (g_pApp == this) {
-        g_pApp = nullptr;
-    }
-}
-
-void CWinApp::SetRegistryKey(const std::string& key) {
-    m_strRegistryKey = key;
-    QCoreApplication::setOrganizationName(QString::fromStdString(key));
-}
-
-CWinApp* AfxGetApp() {
-    return g_pApp;
-}
-
-int AfxWinMain(int argc, char** argv) {
-    CWinApp* pApp = AfxGetApp();
-    if (pApp == nullptr) {
-        return 1;
-    }
+int CQtPlatform::Run(CWinApp& app, int argc, char** argv) {
     PrepareToolkitEnvironment();
     // QApplication needs a program name and keeps references to both for its whole life.
     static char s_szName[] = "zolvEYE3DUSB_Sample";
@@ -45,12 +17,22 @@ int AfxWinMain(int argc, char** argv) {
         nArgc = 1;
         ppArgv = s_fallbackArgv;
     }
-    QApplication app(nArgc, ppArgv);
-    ConfigureApplication(app);
+    QApplication qapp(nArgc, ppArgv);
+    ConfigureApplication(qapp);
 
     // A dialog application has done its work when InitInstance returns: its main dialog ran
     // modally inside it. There is no message pump to start afterwards either way.
-    pApp->InitInstance();
-    pApp->m_pMainWnd = nullptr;
+    app.InitInstance();
     return 0;
+}
+
+std::unique_ptr<CDialogBackend> CQtPlatform::CreateDialogBackend(CDialog& dlg,
+                                                                 const DialogTemplate& tmpl) {
+    EnsureApplication();
+    return std::make_unique<CQtDialogBackend>(dlg, tmpl);
+}
+
+void CQtPlatform::RegisterSettingsKey(std::string_view key) {
+    QCoreApplication::setOrganizationName(
+        QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
 }

@@ -1,4 +1,4 @@
-#include "HostileFrameRig.h"
+#include "tests/support/HostileFrameRig.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,7 +46,7 @@ void CHostileFrameRig::SetSmallImage(int sw, int sh, std::vector<uint16_t> sampl
 }
 
 void CHostileFrameRig::Frame() {
-    HandleFrameReady(state, dc, items, clock);
+    HandleFrameReady(g_cam, state, dc, items, clock);
 }
 
 std::vector<uint8_t> CHostileFrameRig::DisplayPixels() const {

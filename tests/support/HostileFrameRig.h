@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "FakeCameraLibrary.h"
-#include "RecordingDialogItems.h"
 #include "camera/Records.h"
-#include "platform/Clock.h"
+#include "pipeline/FrameState.h"
 #include "platform/DrawContext.h"
+#include "tests/support/FakeCameraLibrary.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/RecordingDialogItems.h"
 
 // Pixels of a display buffer's area: the most small-image samples the viewer may read in one
 // frame, whatever size the library claims.
@@ -46,7 +47,7 @@ public:
     std::vector<uint8_t> DisplayPixels() const;
 
     CFakeCameraLibrary fake;
-    ViewerState state;
+    FrameState state;
     CClientImage image;
     CDrawContext dc;
     CRecordingDialogItems items;

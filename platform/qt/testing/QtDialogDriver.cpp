@@ -1,5 +1,5 @@
-// The test driver half of the Qt dialog backend: input goes through the window's normal event
-// path, so hit testing, focus and enabled state apply as they do for a user.
+// Acting as a user on a Qt dialog: input goes through the window's normal event path, so hit
+// testing, focus and enabled state apply as they do for a user.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,8 +17,8 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/qt/QtDialogBackend.h"
 #include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/testing/QtDialogDriver.h"
 
 namespace {
 
@@ -34,36 +34,28 @@ void SendToWindow(QWidget* pWindow, QEvent* pEvent) {
 
 }  // namespace
 
-void ProcessPendingEvents() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
+void CQtDialogDriver::PostTask(std::function<void()> task) {
+    m_backend.PostTask(std::move(task));
 }
 
-void CQtDialogBackend::PostTask(std::function<void()> task) {
-    QMetaObject::invokeMethod(
-        m_pWindow.get(), [task = std::move(task)] { task(); }, Qt::QueuedConnection);
-}
-
-void CQtDialogBackend::SendMouseClick(const QPoint& pt) {
+void CQtDialogDriver::SendMouseClick(const QPoint& pt) {
     const QPointF ptLocal(pt);
-    const QPointF ptGlobal(m_pWindow->mapToGlobal(pt));
+    const QPointF ptGlobal(m_backend.m_pWindow->mapToGlobal(pt));
     QMouseEvent press(QEvent::MouseButtonPress, ptLocal, ptLocal, ptGlobal, Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    SendToWindow(m_pWindow.get(), &press);
+    SendToWindow(m_backend.m_pWindow.get(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, ptLocal, ptLocal, ptGlobal, Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    SendToWindow(m_pWindow.get(), &release);
+    SendToWindow(m_backend.m_pWindow.get(), &release);
 }
 
-bool CQtDialogBackend::Click(int id) {
-    QWidget* pWidget = Widget(id);
+bool CQtDialogDriver::Click(int id) {
+    QWidget* pWidget = m_backend.Widget(id);
     if (pWidget == nullptr || !pWidget->isVisible()) {
         return false;
     }
     const QPoint pt = pWidget->geometry().center();
-    QWidget* pHit = m_pWindow->childAt(pt);
+    QWidget* pHit = m_backend.m_pWindow->childAt(pt);
     if (pHit != pWidget && (pHit == nullptr || !pWidget->isAncestorOf(pHit))) {
         return false;
     }
@@ -71,11 +63,11 @@ bool CQtDialogBackend::Click(int id) {
     return true;
 }
 
-void CQtDialogBackend::LeftPress(POINT ptClient) {
+void CQtDialogDriver::LeftPress(POINT ptClient) {
     SendMouseClick(QPoint(ptClient.x, ptClient.y));
 }
 
-void CQtDialogBackend::PressKey(DriverKey key) {
+void CQtDialogDriver::PressKey(DriverKey key) {
     int nKey = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QString text;
@@ -108,18 +100,18 @@ void CQtDialogBackend::PressKey(DriverKey key) {
             break;
     }
     QKeyEvent press(QEvent::KeyPress, nKey, modifiers, text);
-    SendToWindow(m_pWindow.get(), &press);
+    SendToWindow(m_backend.m_pWindow.get(), &press);
     QKeyEvent release(QEvent::KeyRelease, nKey, modifiers, text);
-    SendToWindow(m_pWindow.get(), &release);
+    SendToWindow(m_backend.m_pWindow.get(), &release);
 }
 
-void CQtDialogBackend::RequestClose() {
+void CQtDialogDriver::RequestClose() {
     QCloseEvent close;
-    SendToWindow(m_pWindow.get(), &close);
+    SendToWindow(m_backend.m_pWindow.get(), &close);
 }
 
-bool CQtDialogBackend::DragSlider(int id, int pos) {
-    auto* pSlider = qobject_cast<QSlider*>(Widget(id));
+bool CQtDialogDriver::DragSlider(int id, int pos) {
+    auto* pSlider = qobject_cast<QSlider*>(m_backend.Widget(id));
     if (pSlider == nullptr || !pSlider->isEnabled() || !pSlider->isVisible()) {
         return false;
     }
@@ -132,11 +124,11 @@ bool CQtDialogBackend::DragSlider(int id, int pos) {
     return true;
 }
 
-void CQtDialogBackend::ProcessEvents() {
+void CQtDialogDriver::ProcessEvents() {
     ProcessPendingEvents();
 }
 
-bool CQtDialogBackend::ProcessEventsUntil(const std::function<bool()>& done, int maxMs) {
+bool CQtDialogDriver::ProcessEventsUntil(const std::function<bool()>& done, int maxMs) {
     QDeadlineTimer deadline(std::max(0, maxMs));
     // Wakes the wait below now and then, so that done() is asked again even when no event
     // comes.
@@ -151,7 +143,7 @@ bool CQtDialogBackend::ProcessEventsUntil(const std::function<bool()>& done, int
     return true;
 }
 
-bool CQtDialogBackend::TextFits(const Control& c) const {
+bool CQtDialogDriver::TextFits(const CQtDialogBackend::Control& c) const {
     const QWidget* pWidget = c.pWidget;
     const QFontMetrics fm(pWidget->font());
     const QStyle* pStyle = pWidget->style();
@@ -191,9 +183,9 @@ bool CQtDialogBackend::TextFits(const Control& c) const {
     return nText + 2 * nMargin <= nWidth;
 }
 
-ControlState CQtDialogBackend::GetState(int id) const {
+ControlState CQtDialogDriver::GetState(int id) const {
     ControlState state;
-    const Control* pControl = Find(id);
+    const CQtDialogBackend::Control* pControl = m_backend.Find(id);
     if (pControl == nullptr) {
         return state;
     }
@@ -201,24 +193,24 @@ ControlState CQtDialogBackend::GetState(int id) const {
     state.bExists = true;
     state.bVisible = pWidget->isVisible();
     state.bEnabled = pWidget->isEnabled();
-    state.bChecked = GetCheck(id) != 0;
+    state.bChecked = m_backend.GetCheck(id) != 0;
     if (auto* pPush = qobject_cast<QPushButton*>(pWidget)) {
         state.bDefault = pPush->isDefault();
     }
-    state.bHasFocus = m_pWindow->focusWidget() == pWidget;
+    state.bHasFocus = m_backend.m_pWindow->focusWidget() == pWidget;
     state.bTabStop = (pWidget->focusPolicy() & Qt::TabFocus) != 0;
     state.bTextFits = TextFits(*pControl);
     state.bMouseTransparent = pWidget->testAttribute(Qt::WA_TransparentForMouseEvents);
-    state.strText = GetItemText(id);
-    state.rc = GetItemRect(id);
-    GetSliderRange(id, &state.nSliderMin, &state.nSliderMax);
-    state.nSliderPos = GetSliderPos(id);
+    state.strText = m_backend.GetItemText(id);
+    state.rc = m_backend.GetItemRect(id);
+    m_backend.GetSliderRange(id, &state.nSliderMin, &state.nSliderMax);
+    state.nSliderPos = m_backend.GetSliderPos(id);
     return state;
 }
 
-WindowState CQtDialogBackend::GetWindowState() const {
+WindowState CQtDialogDriver::GetWindowState() const {
     WindowState state;
-    const QWidget* pWindow = m_pWindow.get();
+    const QWidget* pWindow = m_backend.m_pWindow.get();
     const Qt::WindowFlags flags = pWindow->windowFlags();
     state.bVisible = pWindow->isVisible();
     state.bTopLevel = pWindow->isWindow() && pWindow->parentWidget() == nullptr;
@@ -230,13 +222,13 @@ WindowState CQtDialogBackend::GetWindowState() const {
     state.bHasMinimizeButton = !bCustom || (flags & Qt::WindowMinimizeButtonHint) != 0;
     state.bHasMaximizeButton = !bCustom || (flags & Qt::WindowMaximizeButtonHint) != 0;
     state.bFixedSize = pWindow->minimumSize() == pWindow->maximumSize();
-    state.bHasIcon = !pWindow->windowIcon().isNull() && !m_icon.isNull();
+    state.bHasIcon = !pWindow->windowIcon().isNull() && !m_backend.m_icon.isNull();
     state.strCaption = pWindow->windowTitle().toStdString();
     state.nClientWidth = pWindow->width();
     state.nClientHeight = pWindow->height();
     state.strFontFamily = QFontInfo(pWindow->font()).family().toStdString();
     state.nFontPixelSize = QFontInfo(pWindow->font()).pixelSize();
-    for (const Control& c : m_controls) {
+    for (const CQtDialogBackend::Control& c : m_backend.m_controls) {
         if (c.pWidget == pWindow->focusWidget()) {
             state.nFocusId = c.id;
         }
@@ -247,7 +239,7 @@ WindowState CQtDialogBackend::GetWindowState() const {
         if ((p->focusPolicy() & Qt::TabFocus) == 0) {
             continue;
         }
-        for (const Control& c : m_controls) {
+        for (const CQtDialogBackend::Control& c : m_backend.m_controls) {
             if (c.pWidget == p) {
                 state.tabOrder.push_back(c.id);
             }
@@ -259,8 +251,9 @@ WindowState CQtDialogBackend::GetWindowState() const {
     return state;
 }
 
-CClientImage CQtDialogBackend::GrabWindow() const {
-    const QImage shot = m_pWindow->grab().toImage().convertToFormat(QImage::Format_BGR888);
+CClientImage CQtDialogDriver::GrabWindow() const {
+    const QImage shot =
+        m_backend.m_pWindow->grab().toImage().convertToFormat(QImage::Format_BGR888);
     CClientImage image(shot.width(), shot.height(), COLORREF3{0, 0, 0});
     if (image.Width() != shot.width() || image.Height() != shot.height()) {
         return CClientImage();

@@ -1,4 +1,4 @@
-#include "FakeCameraLibrary.h"
+#include "tests/support/FakeCameraLibrary.h"
 
 #include <algorithm>
 #include <cstring>

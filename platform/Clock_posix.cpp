@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <cstdint>
 
 int CSteadyClock::GetTickCount() const {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(

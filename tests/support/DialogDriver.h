@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "camera/Records.h"
 #include "platform/Dialog.h"
+#include "platform/WinTypes.h"
 
 enum class DriverKey { Enter, Escape, Tab, BackTab, Space, Left, Right };
 
@@ -98,6 +98,10 @@ int RunModalWithDriver(CDialog& dlg, std::function<void(CDialogDriver&)> script)
 // nothing is delivered to a dialog that is gone. Does nothing when there is no toolkit yet.
 void ProcessPendingEvents();
 
-// For backends: the script RunModalWithDriver left for the next modal loop to start (empty when
-// none); taking it clears it.
-std::function<void(CDialogDriver&)> TakeModalScript();
+// The driver of dlg while its modal loop runs on the test platform; null otherwise.
+CDialogDriver* DriverOf(const CDialog& dlg);
+
+// Message boxes of dialogs on the test platform go to the installed hook, which receives
+// (caption, text), instead of being shown; with no hook installed they are shown.
+using MessageBoxHook = void (*)(std::string_view caption, std::string_view text);
+void SetMessageBoxHook(MessageBoxHook hook);

@@ -1,0 +1,30 @@
+#include "camera/LibrarySearch.h"
+
+const char* const kCameraLibraryName = "zolvEYE_CAM.dll";
+
+namespace {
+
+bool IsAbsolute(std::string_view dir) {
+    // "C:\..." or "\\server\share\...": never a path relative to the current folder.
+    return (dir.size() >= 3 && dir[1] == ':' && (dir[2] == '\\' || dir[2] == '/')) ||
+           (dir.size() >= 2 && (dir[0] == '\\' || dir[0] == '/') &&
+            (dir[1] == '\\' || dir[1] == '/'));
+}
+
+}  // namespace
+
+bool LoadCameraModule(CModule& module, const std::string& firstDir) {
+    if (IsAbsolute(firstDir)) {
+        std::string path = firstDir;
+        if (path.back() != '\\' && path.back() != '/') {
+            path += '\\';
+        }
+        path += kCameraLibraryName;
+        if (module.Load(path)) {
+            return true;
+        }
+    }
+    // A bare name is searched in the application's and the system's folders only (see
+    // CModule::Load): never the current folder or PATH.
+    return module.Load(kCameraLibraryName);
+}

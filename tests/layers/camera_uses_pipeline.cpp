@@ -1,0 +1,2 @@
+// Must not compile: the camera layer lies below the pipeline.
+#include "pipeline/FrameState.h"

@@ -1,0 +1,2 @@
+// Must not compile: the pipeline lies below the dialog.
+#include "ui/ViewerState.h"
