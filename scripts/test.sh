@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # From a fresh checkout: install what is missing, configure, build and run every test.
-# Usage: scripts/test.sh [preset]   (preset: default, asan; default is "default")
+# Usage: scripts/test.sh [preset]   (preset: default, asan, tsan, or windows; default "default")
+#   windows: cross-builds the win32 and win64 presets and runs what they can run here
+#            (scripts/test_windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+
+if [ "$preset" = windows ]; then
+    exec scripts/test_windows.sh
+fi
 
 scripts/setup.sh
 cmake --preset "$preset"
