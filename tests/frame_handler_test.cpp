@@ -116,46 +116,6 @@ TEST_F(FrameHandlerTest, OneFrameCallsTheLibraryInOrder) {
     EXPECT_EQ(items.Text(IDC_CENTER_POINT), "x:110, y:110, z:520");
 }
 
-class AbsentEntryTest : public FrameHandlerTest,
-                        public ::testing::WithParamInterface<std::string> {};
-
-TEST_P(AbsentEntryTest, IsNeverCalledAndTheFrameCarriesOn) {
-    const std::string name = GetParam();
-    PeakInfo rec{};
-    rec.valid[0] = 1;
-    rec.peak[0] = Point3f{0.0f, 100.0f, 500.0f};
-    rec.center[0] = Point3f{10.0f, 100.0f, 500.0f};
-    fake.peakRecords = {rec};
-    fake.SetResult("ZOLV_GetPeakPos", 1);
-    fake.SetResult("ZOLV_IsNearObject", 1);
-    fake.SetResult("ZOLV_GetObject", 1);
-    fake.objects = {RECT{10, 20, 30, 40}};
-    fake.RemoveEntry(name);
-    Frame();
-    EXPECT_EQ(fake.CallCount(name), 0);
-    const bool bOverlay = name != "ZOLV_GetPeakPos";
-    // Without the record there is no count, so no overlay; everything else still happens.
-    EXPECT_EQ(items.HasText(IDC_PEAK_POINT), bOverlay);
-    EXPECT_EQ(fake.CallCount("ZOLV_GetObject"), bOverlay && name != "ZOLV_GetObject" ? 1 : 0);
-    if (name != "ZOLV_GetSmallImageW") {
-        // Left half of the small image shows on the right half of the view.
-        EXPECT_TRUE(Same(
-            img.GetPixel(X0 + 639, Y0 + 479),
-            COLORREF3{DepthPalette[500].red, DepthPalette[500].green, DepthPalette[500].blue}));
-    } else {
-        // No small image: the display buffer keeps its (zero) pixels.
-        EXPECT_TRUE(Same(img.GetPixel(X0 + 639, Y0 + 479), COLORREF3{0, 0, 0}));
-    }
-    if (bOverlay) {
-        // The near-object adjustment needs its entry.
-        EXPECT_EQ(items.Text(IDC_PEAK_POINT).substr(0, 4),
-                  name == "ZOLV_IsNearObject" ? "x:0," : "x:1,");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, AbsentEntryTest,
-                         ::testing::ValuesIn(CFakeCameraLibrary::EntryNames()));
-
 TEST_F(FrameHandlerTest, NoEntriesAtAllStillPaintsAndKeepsTheRate) {
     g_cam = CameraApi{};
     for (int i = 0; i < 10; ++i) {

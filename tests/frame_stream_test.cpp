@@ -6,10 +6,8 @@
 // reach a port that is gone, fails the test.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "camera/CameraApi.h"
@@ -19,37 +17,10 @@
 #include "platform/DrawContext.h"
 #include "platform/MergingPort.h"
 #include "res/Resource.h"
+#include "tests/support/DeliveryQueue.h"
 #include "tests/support/RecordingDialogItems.h"
 
 namespace {
-
-// The window thread's event queue, as far as the port needs one.
-class CDeliveries {
-public:
-    std::function<void()> Scheduler() {
-        return [this] {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nQueued;
-            m_nMaxQueued = std::max(m_nMaxQueued, m_nQueued);
-            m_cv.notify_one();
-        };
-    }
-    void Take() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_nQueued > 0; });
-        --m_nQueued;
-    }
-    int MaxQueued() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_nMaxQueued;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_nQueued = 0;
-    int m_nMaxQueued = 0;
-};
 
 struct LibraryCase {
     const char* name;
@@ -86,7 +57,7 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
     CDrawContext dc(image);
     CRecordingDialogItems items;
     CSteadyClock clock;
-    CDeliveries deliveries;
+    CDeliveryQueue deliveries;
     auto port = std::make_unique<CMergingPort>(WM_FRAME_READY, deliveries.Scheduler());
 
     ASSERT_NE(g_cam.InitZolvCam(port->Port(), WM_FRAME_READY, -1, 30, state.m_frameBuf[0].get(),

@@ -5,8 +5,10 @@
 // outside the buffers and any undefined arithmetic on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -558,33 +560,77 @@ TEST(HostileNearObject, ARefilledRecordWithWildValuesIsWhatTheLabelsShow) {
 
 // ---- entries missing from the library ----------------------------------------------------
 
+// Every entry goes missing in turn from a frame that has a use for it: a tracking record that
+// asks for the near-object adjustment and a second fetch, two claimed objects, and a click
+// waiting for its depth in the segmentation view.
 class AbsentEntryTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AbsentEntryTest, AFrameRunsWithoutTheEntryAndNeverCallsIt) {
+    const std::string& name = GetParam();
+    // Without the record there is no count, so no overlay; everything else still happens.
+    const bool bOverlay = name != "ZOLV_GetPeakPos";
+    const bool bSmall = name != "ZOLV_GetSmallImageW";
     CHostileFrameRig rig;
-    rig.fake.RemoveEntry(GetParam());
+    rig.fake.RemoveEntry(name);
     rig.SetSourceImage(Header(640, 480, 16), {});
-    rig.SetSmallImage(320, 240, std::vector<uint16_t>(320 * 240, 700));
+    // Left half 500 mm, shown on the right of the mirrored view; the click lands in the 700 mm
+    // right half, which leaves 500 mm inside the segmentation's range.
+    std::vector<uint16_t> small(320 * 240, 700);
+    for (size_t y = 0; y < 240; ++y) {
+        std::fill_n(small.begin() + std::ptrdiff_t(y * 320), 160, uint16_t{500});
+    }
+    rig.SetSmallImage(320, 240, std::move(small));
     PeakInfo peak{};
     peak.valid[0] = peak.valid[1] = 1;
-    peak.center[0].y = -1.0f;
+    peak.peak[0] = Point3f{0.0f, 100.0f, 500.0f};
+    peak.center[0] = Point3f{10.0f, -1.0f, 500.0f};  // y <= 0: the adjustment fetches again
     rig.fake.peakRecords = {peak};
     rig.fake.SetResult("ZOLV_GetPeakPos", 2);
     rig.fake.SetResult("ZOLV_IsNearObject", 1);
+    rig.fake.objects = {kBoxA, kBoxB};
     rig.fake.SetResult("ZOLV_GetObject", 2);
     rig.state.m_bPickPending = 1;
     rig.state.m_bShowSegment = 1;
     rig.state.m_ptSelect = POINT{10, 20};
 
-    for (int frame = 0; frame < 10; ++frame) {
+    rig.clock.Advance(10);
+    rig.Frame();
+
+    EXPECT_EQ(rig.fake.CallCount(name), 0);
+    EXPECT_EQ(rig.items.HasText(IDC_PEAK_POINT), bOverlay);
+    EXPECT_EQ(rig.fake.CallCount("ZOLV_GetPeakPos"),
+              bOverlay ? (name != "ZOLV_IsNearObject" ? 2 : 1) : 0);
+    const bool bObjects = bOverlay && name != "ZOLV_GetObject";
+    EXPECT_EQ(rig.fake.CallCount("ZOLV_GetObject"), bObjects ? 1 : 0);
+    EXPECT_EQ(Same(rig.image.GetPixel(kCornerA.x, kCornerA.y), kBlue), bObjects);
+    const COLORREF3 corner =
+        rig.image.GetPixel(CHostileFrameRig::kViewLeft + 639, CHostileFrameRig::kViewTop + 479);
+    if (bSmall) {
+        EXPECT_TRUE(Same(corner, COLORREF3{DepthPalette[500].red, DepthPalette[500].green,
+                                           DepthPalette[500].blue}));
+        EXPECT_EQ(rig.items.Text(IDC_SEGMENT_DEPTH), "700");
+        EXPECT_EQ(rig.state.m_bPickPending, 0);
+    } else {
+        // No small image: the display buffer keeps its (zero) pixels and the click still waits.
+        EXPECT_TRUE(Same(corner, COLORREF3{0, 0, 0}));
+        EXPECT_FALSE(rig.items.HasText(IDC_SEGMENT_DEPTH));
+        EXPECT_EQ(rig.state.m_bPickPending, 1);
+    }
+    if (bOverlay) {
+        // The near-object adjustment needs its entry.
+        EXPECT_EQ(rig.items.Text(IDC_PEAK_POINT).substr(0, 4),
+                  name == "ZOLV_IsNearObject" ? "x:0," : "x:1,");
+    }
+
+    for (int frame = 1; frame < 10; ++frame) {
         rig.clock.Advance(10);
         rig.Frame();
     }
 
-    EXPECT_EQ(rig.fake.CallCount(GetParam()), 0);
+    EXPECT_EQ(rig.fake.CallCount(name), 0);
     EXPECT_EQ(rig.items.Text(IDC_FPS), "100");
     // Without the tracking entry there is no tracking, otherwise every frame draws it.
-    EXPECT_EQ(rig.items.HasText(IDC_PEAK_POINT), GetParam() != "ZOLV_GetPeakPos");
+    EXPECT_EQ(rig.items.HasText(IDC_PEAK_POINT), bOverlay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, AbsentEntryTest,

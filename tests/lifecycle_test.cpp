@@ -18,6 +18,7 @@
 #include "res/Resource.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
+#include "tests/support/FramePort.h"
 #include "ui/MainDialog.h"
 
 namespace {
@@ -279,14 +280,17 @@ TEST_F(LifecycleTest, DialogsOpenedAndClosedInARowEachOpenAndCloseTheCameraOnce)
 }
 
 TEST_F(LifecycleTest, PostsOutrunningABusyWindowThreadBecomeOneFrame) {
+    constexpr long kBusyPosts = 100000;
     CPostingCamera camera(kFlatOut);
     CLifecycleDlg dlg;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
         drv.Click(IDOK);
         ASSERT_TRUE(drv.ProcessEventsUntil([&] { return Frames() >= 5; }, kPatienceMs));
+        ZolvMessagePort* pPort = FrameReadyPortOf(dlg);
+        ASSERT_NE(pPort, nullptr);
         // The window thread is busy (this script runs on it) while the library posts on.
         const long postsBefore = camera.Posts();
-        while (camera.Posts() < postsBefore + 20000) {
+        while (camera.Posts() < postsBefore + kBusyPosts) {
             std::this_thread::yield();
         }
         camera.Pause();
@@ -295,9 +299,15 @@ TEST_F(LifecycleTest, PostsOutrunningABusyWindowThreadBecomeOneFrame) {
         EXPECT_EQ(Frames(), framesBefore + 1) << "posts made while the window was busy";
         drv.ProcessEvents();
         EXPECT_EQ(Frames(), framesBefore + 1) << "a merged post was delivered twice";
+        // Once the merged post is delivered the port takes posts again; a message number other
+        // than the port's is never delivered.
+        pPort->post(pPort->context, WM_FRAME_READY);
+        pPort->post(pPort->context, WM_COMMAND);
+        drv.ProcessEvents();
+        EXPECT_EQ(Frames(), framesBefore + 2);
         camera.Resume();
         EXPECT_TRUE(
-            drv.ProcessEventsUntil([&] { return Frames() > framesBefore + 1; }, kPatienceMs));
+            drv.ProcessEventsUntil([&] { return Frames() > framesBefore + 2; }, kPatienceMs));
     });
     EXPECT_EQ(camera.PostsAfterExit(), 0);
 }

@@ -3,61 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
 #include "platform/MergingPort.h"
+#include "tests/support/DeliveryQueue.h"
 
 namespace {
-
-// What a window thread's event queue does for the port: schedule appends a delivery, the
-// window thread takes them in order.
-class CDeliveryQueue {
-public:
-    std::function<void()> Scheduler() {
-        return [this] {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_nScheduled;
-            ++m_nQueued;
-            m_nMaxQueued = std::max(m_nMaxQueued, m_nQueued);
-            m_cv.notify_one();
-        };
-    }
-
-    // Waits for one queued delivery; false when stop() holds and nothing is queued.
-    template <typename Stop>
-    bool Take(Stop stop) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (m_nQueued == 0) {
-            if (stop()) {
-                return false;
-            }
-            m_cv.wait_for(lock, std::chrono::milliseconds(1));
-        }
-        --m_nQueued;
-        return true;
-    }
-
-    int Scheduled() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_nScheduled;
-    }
-    int MaxQueued() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_nMaxQueued;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_nScheduled = 0;
-    int m_nQueued = 0;
-    int m_nMaxQueued = 0;
-};
 
 constexpr int kPosts = 100000;
 

@@ -512,29 +512,6 @@ TEST_F(PlatformDialogTest, MessageBoxesAreCapturedWithTheProgramNameAsCaption) {
 
 // ---- frame-ready port -------------------------------------------------------------------
 
-TEST_F(PlatformDialogTest, PostsWhileTheWindowThreadIsBusyArriveAsOneFrameReady) {
-    CTestDlg dlg;
-    constexpr int kPosts = 100000;
-    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
-        drv.ProcessEvents();
-        ZolvMessagePort* pPort = FrameReadyPortOf(dlg);
-        ASSERT_NE(pPort, nullptr);
-        // The window thread is blocked in join() while the camera posts.
-        std::thread camera([pPort] {
-            for (int i = 0; i < kPosts; ++i) {
-                pPort->post(pPort->context, WM_FRAME_READY);
-            }
-        });
-        camera.join();
-        drv.ProcessEvents();
-        EXPECT_EQ(dlg.m_nFrames.load(), 1);
-        pPort->post(pPort->context, WM_FRAME_READY);
-        pPort->post(pPort->context, WM_COMMAND);  // not the port's message: dropped
-        drv.ProcessEvents();
-        EXPECT_EQ(dlg.m_nFrames.load(), 2);
-    });
-}
-
 TEST_F(PlatformDialogTest, AStreamingCameraIsDeliveredAtMostOncePerPost) {
     CTestDlg dlg;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
