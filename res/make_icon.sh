@@ -20,3 +20,5 @@ convert -size 128x128 xc:none \
   -fill '#2b2f36' -stroke '#14171c' -strokewidth 3 -draw "roundrectangle 38,102 90,112 5,5" \
   -fill '#66d9a0' -stroke none -draw "circle 108,50 108,53" \
   -strip "$out"
+# The Windows icon resource: the same picture in the sizes the shell asks for.
+convert "$out" -define icon:auto-resize=128,64,48,32,24,16 "${out%.png}.ico"

@@ -12,7 +12,7 @@
 #include "res/Resource.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
-#include "tests/support/FramePort.h"
+#include "tests/support/FrameTarget.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ZeroAllocSwitch.h"
 #include "ui/MainDialog.h"
@@ -121,9 +121,9 @@ protected:
     // library offers, so it tells when the message has been handled.
     void DeliverFrame(CDialogDriver& drv) {
         const int nExpected = (m_dlg.m_nFrameCount + 1) % 10;
-        ZolvMessagePort* pPort = FrameReadyPortOf(m_dlg);
-        ASSERT_NE(pPort, nullptr);
-        pPort->post(pPort->context, WM_FRAME_READY);
+        void* pTarget = FrameReadyTargetOf(m_dlg);
+        ASSERT_NE(pTarget, nullptr);
+        PostToTarget(pTarget, WM_FRAME_READY);
         ASSERT_TRUE(drv.ProcessEventsUntil([&] { return m_dlg.m_nFrameCount == nExpected; }, 5000));
     }
 
@@ -167,7 +167,7 @@ TEST_P(DialogStartupTest, OpensTheCameraAndAppliesTheStartSettings) {
         const std::vector<FakeCall> init = CallsOf("InitZolvCam");
         ASSERT_EQ(init.size(), 1u);
         const std::vector<intptr_t> expectedInit = {
-            reinterpret_cast<intptr_t>(FrameReadyPortOf(m_dlg)),
+            reinterpret_cast<intptr_t>(FrameReadyTargetOf(m_dlg)),
             0x402,
             -1,
             30,
@@ -216,8 +216,9 @@ TEST_F(DialogTest, WindowShowsTheMainTemplate) {
     Run([&](CDialogDriver& drv) {
         const WindowState w = drv.GetWindowState();
         EXPECT_EQ(w.strCaption, "zolvEYE3DUSB Sample Object");
-        EXPECT_EQ(w.nClientWidth, 776);  // 517 x 447 dialog units
-        EXPECT_EQ(w.nClientHeight, 726);
+        const RECT rcClient = drv.DialogUnitsToClient(RECT{0, 0, 517, 447});
+        EXPECT_EQ(w.nClientWidth, rcClient.right);
+        EXPECT_EQ(w.nClientHeight, rcClient.bottom);
         EXPECT_TRUE(w.bTopLevel);
         EXPECT_TRUE(w.bHasTitleBar);
         EXPECT_FALSE(w.bHasCloseButton);

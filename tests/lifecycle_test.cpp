@@ -18,7 +18,7 @@
 #include "res/Resource.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
-#include "tests/support/FramePort.h"
+#include "tests/support/FrameTarget.h"
 #include "ui/MainDialog.h"
 
 namespace {
@@ -91,7 +91,7 @@ private:
         const int result = self.m_pfnInit(window, message, a3, a4, b0, b1, b2, mode);
         ++self.m_nInits;
         if (result != 0 && window != nullptr) {
-            self.StartPosting(*static_cast<ZolvMessagePort*>(window), message);
+            self.StartPosting(window, message);
         }
         return result;
     }
@@ -103,14 +103,14 @@ private:
         return self.m_pfnExit();
     }
 
-    void StartPosting(ZolvMessagePort port, unsigned int message) {
+    void StartPosting(void* target, unsigned int message) {
         StopPosting();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_bRunning = true;
             m_bExited = false;
         }
-        m_thread = std::thread([this, port, message] {
+        m_thread = std::thread([this, target, message] {
             std::unique_lock<std::mutex> lock(m_mutex);
             while (m_bRunning) {
                 if (m_bPauseAsked) {
@@ -122,7 +122,7 @@ private:
                 }
                 const auto interval = m_interval;
                 lock.unlock();
-                port.post(port.context, message);
+                PostToTarget(target, message);
                 ++m_nPosts;
                 if (m_bExited) {
                     ++m_nPostsAfterExit;
@@ -286,8 +286,8 @@ TEST_F(LifecycleTest, PostsOutrunningABusyWindowThreadBecomeOneFrame) {
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
         drv.Click(IDOK);
         ASSERT_TRUE(drv.ProcessEventsUntil([&] { return Frames() >= 5; }, kPatienceMs));
-        ZolvMessagePort* pPort = FrameReadyPortOf(dlg);
-        ASSERT_NE(pPort, nullptr);
+        void* pTarget = FrameReadyTargetOf(dlg);
+        ASSERT_NE(pTarget, nullptr);
         // The window thread is busy (this script runs on it) while the library posts on.
         const long postsBefore = camera.Posts();
         while (camera.Posts() < postsBefore + kBusyPosts) {
@@ -301,8 +301,8 @@ TEST_F(LifecycleTest, PostsOutrunningABusyWindowThreadBecomeOneFrame) {
         EXPECT_EQ(Frames(), framesBefore + 1) << "a merged post was delivered twice";
         // Once the merged post is delivered the port takes posts again; a message number other
         // than the port's is never delivered.
-        pPort->post(pPort->context, WM_FRAME_READY);
-        pPort->post(pPort->context, WM_COMMAND);
+        PostToTarget(pTarget, WM_FRAME_READY);
+        PostToTarget(pTarget, WM_COMMAND);
         drv.ProcessEvents();
         EXPECT_EQ(Frames(), framesBefore + 2);
         camera.Resume();

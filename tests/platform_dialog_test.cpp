@@ -13,7 +13,7 @@
 #include "platform/Icon.h"
 #include "res/Resource.h"
 #include "tests/support/DialogDriver.h"
-#include "tests/support/FramePort.h"
+#include "tests/support/FrameTarget.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ protected:
         }
         if (m_bPostInDestroy) {
             // The library's last frame, racing the connection's close.
-            ZolvMessagePort* pPort = FrameReadyPortOf(*this);
-            pPort->post(pPort->context, WM_FRAME_READY);
+            void* pTarget = FrameReadyTargetOf(*this);
+            PostToTarget(pTarget, WM_FRAME_READY);
         }
     }
 
@@ -253,9 +253,10 @@ TEST_F(PlatformDialogTest, WindowIsAFixedTopLevelWithTitleButNoTitleBarButtons) 
         EXPECT_TRUE(w.bFixedSize);
         EXPECT_TRUE(w.bHasIcon);
         EXPECT_EQ(w.strCaption, "Layer Test Dialog");
-        // 517 x 447 dialog units at 6 x 13 base units.
-        EXPECT_EQ(w.nClientWidth, 776);
-        EXPECT_EQ(w.nClientHeight, 726);
+        // 517 x 447 dialog units at the dialog's base units.
+        const RECT rcClient = drv.DialogUnitsToClient(RECT{0, 0, 517, 447});
+        EXPECT_EQ(w.nClientWidth, rcClient.right);
+        EXPECT_EQ(w.nClientHeight, rcClient.bottom);
         EXPECT_EQ(w.nFontPixelSize, 11);
     });
 }
@@ -456,8 +457,9 @@ TEST_F(PlatformDialogTest, TheWindowShowsTheClientImageThroughTheGroupBox) {
     CTestDlg dlg;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
         CClientImage& image = dlg.ClientImage();
-        ASSERT_EQ(image.Width(), 776);
-        ASSERT_EQ(image.Height(), 726);
+        const RECT rcClient = drv.DialogUnitsToClient(RECT{0, 0, 517, 447});
+        ASSERT_EQ(image.Width(), rcClient.right);
+        ASSERT_EQ(image.Height(), rcClient.bottom);
         // Starts as the window background, everywhere.
         const COLORREF3 bg = image.GetPixel(0, 0);
         for (int y = 0; y < image.Height(); y += 37) {
@@ -473,7 +475,7 @@ TEST_F(PlatformDialogTest, TheWindowShowsTheClientImageThroughTheGroupBox) {
         dlg.Invalidate(dc.TakeDirtyRect());
         drv.ProcessEvents();
         const CClientImage shot = drv.GrabWindow();
-        ASSERT_EQ(shot.Width(), 776);
+        ASSERT_EQ(shot.Width(), rcClient.right);
         const POINT red[] = {{30, 35}, {300, 250}, {660, 505}, {590, 310}};
         for (const POINT& pt : red) {
             const COLORREF3 c = shot.GetPixel(pt.x, pt.y);
@@ -515,12 +517,12 @@ TEST_F(PlatformDialogTest, MessageBoxesAreCapturedWithTheProgramNameAsCaption) {
 TEST_F(PlatformDialogTest, AStreamingCameraIsDeliveredAtMostOncePerPost) {
     CTestDlg dlg;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
-        ZolvMessagePort* pPort = FrameReadyPortOf(dlg);
+        void* pTarget = FrameReadyTargetOf(dlg);
         std::atomic<bool> bStop{false};
         std::atomic<int> nPosts{0};
         std::thread camera([&] {
             while (!bStop.load()) {
-                pPort->post(pPort->context, WM_FRAME_READY);
+                PostToTarget(pTarget, WM_FRAME_READY);
                 nPosts.fetch_add(1);
             }
         });
@@ -543,7 +545,7 @@ TEST_F(PlatformDialogTest, NothingIsDeliveredOnceTheDialogIsGone) {
     });
     ProcessPendingEvents();
     EXPECT_EQ(dlg.m_nFrames.load(), 0);
-    EXPECT_EQ(FrameReadyPortOf(dlg), nullptr);
+    EXPECT_EQ(FrameReadyTargetOf(dlg), nullptr);
 }
 
 }  // namespace

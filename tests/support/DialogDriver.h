@@ -84,6 +84,9 @@ public:
     virtual WindowState GetWindowState() const = 0;
     // What the window shows now, controls included, as client pixels.
     virtual CClientImage GrabWindow() const = 0;
+    // A rectangle in dialog units as client pixels, converted the way the running dialog
+    // converts its template (the base units come from its font).
+    virtual RECT DialogUnitsToClient(const RECT& du) const = 0;
 };
 
 // Result of RunModalWithDriver when the script left the dialog open and the driver ended it.

@@ -264,3 +264,8 @@ CClientImage CQtDialogDriver::GrabWindow() const {
     }
     return image;
 }
+
+RECT CQtDialogDriver::DialogUnitsToClient(const RECT& du) const {
+    return RECT{DialogUnitsToPixelsX(du.left), DialogUnitsToPixelsY(du.top),
+                DialogUnitsToPixelsX(du.right), DialogUnitsToPixelsY(du.bottom)};
+}

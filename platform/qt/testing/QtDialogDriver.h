@@ -21,6 +21,7 @@ public:
     ControlState GetState(int id) const override;
     WindowState GetWindowState() const override;
     CClientImage GrabWindow() const override;
+    RECT DialogUnitsToClient(const RECT& du) const override;
 
 private:
     void SendMouseClick(const QPoint& pt);

@@ -1,0 +1,438 @@
+#include "platform/win32/Win32DialogBackend.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/Icon.h"
+#include "platform/WideText_win32.h"
+#include "platform/win32/Win32DialogTemplate.h"
+
+namespace {
+
+// Posted to the dialog from WM_INITDIALOG: its arrival means the modal loop runs.
+constexpr UINT kLoopStarted = WM_APP + 1;
+
+COLORREF3 ToColorRef(COLORREF c) {
+    return COLORREF3{GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+bool IsButtonKind(ControlKind kind) {
+    return kind == ControlKind::AutoCheckBox || kind == ControlKind::AutoRadioButton;
+}
+
+}  // namespace
+
+CWin32DialogBackend::CWin32DialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
+    : m_dlg(dlg), m_template(tmpl) {}
+
+CWin32DialogBackend::~CWin32DialogBackend() {
+    for (HICON h : m_icons) {
+        DestroyIcon(h);
+    }
+}
+
+// ---- the modal run ------------------------------------------------------------------------
+
+int CWin32DialogBackend::RunModal() {
+    if (m_bRan) {
+        return -1;
+    }
+    m_bRan = true;
+    const std::vector<DWORD> bytes = BuildDialogTemplateEx(m_template);
+    const INT_PTR nResult = DialogBoxIndirectParamW(
+        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+        &CWin32DialogBackend::DialogProc, reinterpret_cast<LPARAM>(this));
+    m_hWnd = nullptr;
+    m_controls.clear();
+    return static_cast<int>(nResult);
+}
+
+void CWin32DialogBackend::EndModal(int result) {
+    if (!m_bLive || m_hWnd == nullptr) {
+        return;
+    }
+    m_bEnded = true;
+    ::EndDialog(m_hWnd, result);
+}
+
+INT_PTR CALLBACK CWin32DialogBackend::DialogProc(HWND hWnd, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+    auto* pSelf = reinterpret_cast<CWin32DialogBackend*>(GetWindowLongPtrW(hWnd, DWLP_USER));
+    if (message == WM_INITDIALOG) {
+        pSelf = reinterpret_cast<CWin32DialogBackend*>(lParam);
+        SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
+        pSelf->m_hWnd = hWnd;
+    }
+    if (pSelf == nullptr) {
+        return FALSE;
+    }
+    return pSelf->OnMessage(message, wParam, lParam);
+}
+
+LRESULT CWin32DialogBackend::Dispatch(const Message& msg) {
+    return m_bLive ? m_dlg.Dispatch(msg) : 0;
+}
+
+INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_nFrameMessage != 0 && message == m_nFrameMessage) {
+        OnFrameReadyMessage();
+        return TRUE;
+    }
+    switch (message) {
+        case WM_INITDIALOG: {
+            OnInitDialog();
+            Message msg;
+            msg.message = WM_INITDIALOG;
+            const LRESULT focus = Dispatch(msg);
+            if (!m_bEnded) {
+                CentreOnScreen();
+                PostMessageW(m_hWnd, kLoopStarted, 0, 0);
+            }
+            // Nonzero: the dialog manager gives the first tab stop the focus.
+            return focus != 0 ? TRUE : FALSE;
+        }
+        case kLoopStarted:
+            if (!m_bLoopStarted && !m_bEnded) {
+                m_bLoopStarted = true;
+                OnModalLoopStarted();
+            }
+            return TRUE;
+        case WM_COMMAND: {
+            Message msg;
+            msg.message = WM_COMMAND;
+            msg.nId = LOWORD(wParam);
+            msg.nCode = HIWORD(wParam);
+            msg.wParam = wParam;
+            msg.lParam = lParam;
+            Dispatch(msg);
+            return TRUE;
+        }
+        case WM_NOTIFY: {
+            auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+            if (pHeader == nullptr) {
+                return FALSE;
+            }
+            Message msg;
+            msg.message = WM_NOTIFY;
+            msg.nId = static_cast<int>(pHeader->idFrom);
+            msg.nCode = pHeader->code;
+            msg.wParam = wParam;
+            msg.lParam = lParam;
+            msg.pNotify = pHeader;
+            const LRESULT result = Dispatch(msg);
+            SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+            return TRUE;
+        }
+        case WM_LBUTTONDOWN: {
+            Message msg;
+            msg.message = WM_LBUTTONDOWN;
+            msg.x = static_cast<short>(LOWORD(lParam));
+            msg.y = static_cast<short>(HIWORD(lParam));
+            msg.wParam = wParam;
+            msg.lParam = lParam;
+            Dispatch(msg);
+            return TRUE;
+        }
+        case WM_ERASEBKGND:
+            // WM_PAINT covers the whole client area from the image; erasing first would flicker.
+            return TRUE;
+        case WM_PAINT:
+            OnPaint();
+            return TRUE;
+        case WM_QUERYDRAGICON: {
+            Message msg;
+            msg.message = WM_QUERYDRAGICON;
+            return static_cast<INT_PTR>(Dispatch(msg));
+        }
+        case WM_DESTROY: {
+            Message msg;
+            msg.message = WM_DESTROY;
+            Dispatch(msg);
+            m_bLive = false;
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+void CWin32DialogBackend::OnInitDialog() {
+    m_bLive = true;
+    RECT rcClient{};
+    GetClientRect(m_hWnd, &rcClient);
+    m_image = CClientImage(rcClient.right - rcClient.left, rcClient.bottom - rcClient.top,
+                           ToColorRef(GetSysColor(COLOR_BTNFACE)));
+    m_controls.clear();
+    for (const DialogItemTemplate& item : m_template.items) {
+        if (item.id == kUnaddressedItemId) {
+            continue;
+        }
+        m_controls.push_back(Control{item.id, item.kind, item.bGroup, GetDlgItem(m_hWnd, item.id)});
+    }
+}
+
+void CWin32DialogBackend::CentreOnScreen() {
+    RECT rcWork{};
+    RECT rcWindow{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &rcWork, 0) ||
+        !GetWindowRect(m_hWnd, &rcWindow)) {
+        return;
+    }
+    const int nWidth = rcWindow.right - rcWindow.left;
+    const int nHeight = rcWindow.bottom - rcWindow.top;
+    const int x = rcWork.left + (rcWork.right - rcWork.left - nWidth) / 2;
+    const int y = rcWork.top + (rcWork.bottom - rcWork.top - nHeight) / 2;
+    SetWindowPos(m_hWnd, nullptr, std::max<int>(x, rcWork.left), std::max<int>(y, rcWork.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Windows queues every post, so a camera faster than the window thread would pile frames up
+// and delay input and painting without bound. Every further frame-ready message already
+// waiting is dropped: at most one frame is handled per burst.
+void CWin32DialogBackend::OnFrameReadyMessage() {
+    MSG pending;
+    while (PeekMessageW(&pending, m_hWnd, m_nFrameMessage, m_nFrameMessage, PM_REMOVE)) {
+    }
+    Message msg;
+    msg.message = m_nFrameMessage;
+    Dispatch(msg);
+}
+
+void* CWin32DialogBackend::FrameReadyTarget(UINT message) {
+    if (m_hWnd == nullptr || message < WM_USER) {
+        return nullptr;
+    }
+    // One message per window: it is the one merged and routed as the frame-ready message.
+    if (m_nFrameMessage != 0 && m_nFrameMessage != message) {
+        return nullptr;
+    }
+    m_nFrameMessage = message;
+    return m_hWnd;
+}
+
+// The image is kept 3 bytes a pixel with no row padding; a 24-bit DIB wants rows padded to 4
+// bytes, so the dirty rectangle goes out as 32-bit pixels, and only that rectangle.
+void CWin32DialogBackend::OnPaint() {
+    Message msg;
+    msg.message = WM_PAINT;
+    Dispatch(msg);
+
+    PAINTSTRUCT ps{};
+    HDC hdc = BeginPaint(m_hWnd, &ps);
+    if (hdc == nullptr) {
+        return;
+    }
+    // The controls paint themselves and may have done so already: the image must not cover
+    // them. Group boxes are only a frame around what lies inside, the view among it.
+    for (const Control& c : m_controls) {
+        RECT rc{};
+        if (c.kind != ControlKind::GroupBox && IsWindowVisible(c.hWnd) &&
+            GetWindowRect(c.hWnd, &rc)) {
+            MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+            ExcludeClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
+        }
+    }
+    const LONG left = std::clamp<LONG>(ps.rcPaint.left, 0, m_image.Width());
+    const LONG right = std::clamp<LONG>(ps.rcPaint.right, 0, m_image.Width());
+    const LONG top = std::clamp<LONG>(ps.rcPaint.top, 0, m_image.Height());
+    const LONG bottom = std::clamp<LONG>(ps.rcPaint.bottom, 0, m_image.Height());
+    const int nWidth = right - left;
+    const int nHeight = bottom - top;
+    if (nWidth > 0 && nHeight > 0) {
+        m_paintRows.resize(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
+        const uint8_t* pSrc = m_image.Data();
+        for (int y = 0; y < nHeight; ++y) {
+            const uint8_t* p = pSrc + static_cast<size_t>(top + y) * m_image.Stride() +
+                               static_cast<size_t>(left) * 3;
+            uint32_t* q = m_paintRows.data() + static_cast<size_t>(y) * nWidth;
+            for (int x = 0; x < nWidth; ++x, p += 3) {
+                q[x] = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
+            }
+        }
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = nWidth;
+        bmi.bmiHeader.biHeight = -nHeight;  // top-down rows
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        bmi.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(hdc, left, top, static_cast<DWORD>(nWidth), static_cast<DWORD>(nHeight),
+                          0, 0, 0, static_cast<UINT>(nHeight), m_paintRows.data(), &bmi,
+                          DIB_RGB_COLORS);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+void CWin32DialogBackend::Invalidate(const RECT& rc) {
+    if (m_hWnd == nullptr || rc.right <= rc.left || rc.bottom <= rc.top) {
+        return;
+    }
+    InvalidateRect(m_hWnd, &rc, FALSE);
+}
+
+// ---- controls by id -----------------------------------------------------------------------
+
+const CWin32DialogBackend::Control* CWin32DialogBackend::Find(int id) const {
+    if (id == kUnaddressedItemId) {
+        return nullptr;
+    }
+    for (const Control& c : m_controls) {
+        if (c.id == id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+HWND CWin32DialogBackend::Item(int id) const {
+    const Control* pControl = Find(id);
+    return pControl != nullptr ? pControl->hWnd : nullptr;
+}
+
+void CWin32DialogBackend::SetItemText(int id, std::string_view text) {
+    if (HWND h = Item(id)) {
+        SetWindowTextW(h, WideFromUtf8(text).c_str());
+    }
+}
+
+std::string CWin32DialogBackend::GetItemText(int id) const {
+    HWND h = Item(id);
+    if (h == nullptr) {
+        return {};
+    }
+    const int n = GetWindowTextLengthW(h);
+    if (n <= 0) {
+        return {};
+    }
+    std::wstring wide(static_cast<size_t>(n) + 1, L'\0');
+    const int got = GetWindowTextW(h, wide.data(), n + 1);
+    wide.resize(static_cast<size_t>(std::max(0, got)));
+    return Utf8FromWide(wide);
+}
+
+int CWin32DialogBackend::GetCheck(int id) const {
+    const Control* pControl = Find(id);
+    if (pControl == nullptr || !IsButtonKind(pControl->kind)) {
+        return 0;
+    }
+    return SendMessageW(pControl->hWnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void CWin32DialogBackend::SetCheck(int id, int check) {
+    const Control* pControl = Find(id);
+    if (pControl == nullptr || !IsButtonKind(pControl->kind)) {
+        return;
+    }
+    if (pControl->kind == ControlKind::AutoRadioButton && check != 0) {
+        // Checking a radio button clears the others of its group, as a click would.
+        const auto it = std::find_if(m_controls.begin(), m_controls.end(),
+                                     [&](const Control& c) { return &c == pControl; });
+        auto first = it;
+        while (first != m_controls.begin() && !first->bGroup) {
+            --first;
+        }
+        for (auto c = first; c != m_controls.end(); ++c) {
+            if (c != first && c->bGroup) {
+                break;
+            }
+            if (c->kind == ControlKind::AutoRadioButton && c->hWnd != pControl->hWnd) {
+                SendMessageW(c->hWnd, BM_SETCHECK, BST_UNCHECKED, 0);
+            }
+        }
+    }
+    SendMessageW(pControl->hWnd, BM_SETCHECK, check != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CWin32DialogBackend::EnableItem(int id, bool enable) {
+    if (HWND h = Item(id)) {
+        EnableWindow(h, enable ? TRUE : FALSE);
+    }
+}
+
+bool CWin32DialogBackend::IsItemEnabled(int id) const {
+    HWND h = Item(id);
+    return h != nullptr && IsWindowEnabled(h) != FALSE;
+}
+
+RECT CWin32DialogBackend::GetItemRect(int id) const {
+    HWND h = Item(id);
+    RECT rc{0, 0, 0, 0};
+    if (h == nullptr || !GetWindowRect(h, &rc)) {
+        return RECT{0, 0, 0, 0};
+    }
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+void CWin32DialogBackend::MoveItem(int id, const RECT& rc) {
+    if (HWND h = Item(id)) {
+        // Sizes computed in 64 bits so that extreme coordinates cannot overflow.
+        const int64_t nWidth = std::clamp<int64_t>(int64_t{rc.right} - rc.left, 0, 0x7FFF);
+        const int64_t nHeight = std::clamp<int64_t>(int64_t{rc.bottom} - rc.top, 0, 0x7FFF);
+        MoveWindow(h, rc.left, rc.top, static_cast<int>(nWidth), static_cast<int>(nHeight), TRUE);
+    }
+}
+
+// ---- trackbar -----------------------------------------------------------------------------
+
+void CWin32DialogBackend::SetSliderRange(int id, int min, int max, bool redraw) {
+    if (HWND h = Item(id)) {
+        SendMessageW(h, TBM_SETRANGEMIN, FALSE, min);
+        SendMessageW(h, TBM_SETRANGEMAX, redraw ? TRUE : FALSE, std::max(min, max));
+    }
+}
+
+void CWin32DialogBackend::SetSliderPos(int id, int pos, bool redraw) {
+    if (HWND h = Item(id)) {
+        SendMessageW(h, TBM_SETPOS, redraw ? TRUE : FALSE, pos);
+    }
+}
+
+int CWin32DialogBackend::GetSliderPos(int id) const {
+    HWND h = Item(id);
+    return h != nullptr ? static_cast<int>(SendMessageW(h, TBM_GETPOS, 0, 0)) : 0;
+}
+
+void CWin32DialogBackend::GetSliderRange(int id, int* min, int* max) const {
+    HWND h = Item(id);
+    if (min != nullptr) {
+        *min = h != nullptr ? static_cast<int>(SendMessageW(h, TBM_GETRANGEMIN, 0, 0)) : 0;
+    }
+    if (max != nullptr) {
+        *max = h != nullptr ? static_cast<int>(SendMessageW(h, TBM_GETRANGEMAX, 0, 0)) : 0;
+    }
+}
+
+// ---- window -------------------------------------------------------------------------------
+
+void CWin32DialogBackend::SetIcon(HICON icon, bool bigIcon) {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    const int id = ResourceIdOfIcon(icon);
+    HICON hLoaded = icon;
+    if (id != 0) {
+        const int cx = GetSystemMetrics(bigIcon ? SM_CXICON : SM_CXSMICON);
+        const int cy = GetSystemMetrics(bigIcon ? SM_CYICON : SM_CYSMICON);
+        hLoaded = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                                IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
+        if (hLoaded == nullptr) {
+            return;
+        }
+        m_icons.push_back(hLoaded);
+    }
+    SendMessageW(m_hWnd, WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL,
+                 reinterpret_cast<LPARAM>(hLoaded));
+}
+
+bool CWin32DialogBackend::IsIconic() const {
+    return m_hWnd != nullptr && ::IsIconic(m_hWnd) != FALSE;
+}
+
+void CWin32DialogBackend::ShowMessageBox(std::string_view text, std::string_view caption) {
+    // Owned by the dialog once it is on screen, so it stays in front of it.
+    HWND hOwner = m_hWnd != nullptr && IsWindowVisible(m_hWnd) ? m_hWnd : nullptr;
+    MessageBoxW(hOwner, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,86 @@
+// The native Windows dialog behind a CDialog: built at run time from the dialog's template,
+// run modally by the dialog manager, showing the client image on WM_PAINT.
+#pragma once
+
+#include <vector>
+
+#include "platform/Dialog.h"
+#include "platform/DialogBackend.h"
+#include "platform/WinTypes.h"
+
+class CWin32DialogDriver;
+
+class CWin32DialogBackend : public CDialogBackend {
+public:
+    CWin32DialogBackend(CDialog& dlg, const DialogTemplate& tmpl);
+    ~CWin32DialogBackend() override;
+    CWin32DialogBackend(const CWin32DialogBackend&) = delete;
+    CWin32DialogBackend& operator=(const CWin32DialogBackend&) = delete;
+
+    int RunModal() override;
+    void EndModal(int result) override;
+
+    void SetItemText(int id, std::string_view text) override;
+    std::string GetItemText(int id) const override;
+    int GetCheck(int id) const override;
+    void SetCheck(int id, int check) override;
+    void EnableItem(int id, bool enable) override;
+    bool IsItemEnabled(int id) const override;
+    RECT GetItemRect(int id) const override;
+    void MoveItem(int id, const RECT& rc) override;
+
+    void SetSliderRange(int id, int min, int max, bool redraw) override;
+    void SetSliderPos(int id, int pos, bool redraw) override;
+    int GetSliderPos(int id) const override;
+    void GetSliderRange(int id, int* min, int* max) const override;
+
+    void SetIcon(HICON icon, bool bigIcon) override;
+    bool IsIconic() const override;
+    void ShowMessageBox(std::string_view text, std::string_view caption) override;
+
+    CClientImage& ClientImage() override { return m_image; }
+    void Invalidate(const RECT& rc) override;
+    // The dialog's window handle; posts of message are merged (see OnFrameReadyMessage).
+    void* FrameReadyTarget(UINT message) override;
+
+    HWND Window() const { return m_hWnd; }
+
+protected:
+    // Called once the modal loop runs (the window is shown and will take input), before any
+    // input is handled. Backends built on this one for tests act from here.
+    virtual void OnModalLoopStarted() {}
+    bool HasEnded() const { return m_bEnded; }
+
+private:
+    friend class CWin32DialogDriver;
+
+    struct Control {
+        int id;
+        ControlKind kind;
+        bool bGroup;
+        HWND hWnd;
+    };
+
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnInitDialog();
+    void OnPaint();
+    void OnFrameReadyMessage();
+    LRESULT Dispatch(const Message& msg);
+    void CentreOnScreen();
+    const Control* Find(int id) const;
+    HWND Item(int id) const;
+
+    CDialog& m_dlg;
+    const DialogTemplate& m_template;
+    HWND m_hWnd = nullptr;
+    std::vector<Control> m_controls;
+    CClientImage m_image;
+    std::vector<uint32_t> m_paintRows;  // the dirty part of the image as 32-bit pixels
+    std::vector<HICON> m_icons;         // loaded here, destroyed with the backend
+    UINT m_nFrameMessage = 0;           // 0 until the camera asks for a target
+    bool m_bRan = false;
+    bool m_bLive = false;  // messages go to the dialog: from WM_INITDIALOG to WM_DESTROY
+    bool m_bEnded = false;
+    bool m_bLoopStarted = false;
+};

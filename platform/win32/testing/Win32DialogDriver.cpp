@@ -1,0 +1,386 @@
+#include "platform/win32/testing/Win32DialogDriver.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/WideText_win32.h"
+
+namespace {
+
+constexpr UINT kRunTask = WM_APP + 7;
+constexpr wchar_t kTaskClass[] = L"zolvTestTasks";
+
+HWND ControlAt(HWND hDialog, POINT ptClient) {
+    // The topmost visible child under the point whose hit test does not let the click through
+    // (static texts and group boxes answer HTTRANSPARENT, so the dialog gets their clicks).
+    HWND hFound = nullptr;
+    for (HWND h = GetWindow(hDialog, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(h)) {
+            continue;
+        }
+        RECT rc{};
+        GetWindowRect(h, &rc);
+        MapWindowPoints(nullptr, hDialog, reinterpret_cast<POINT*>(&rc), 2);
+        if (!PtInRect(&rc, ptClient)) {
+            continue;
+        }
+        POINT ptScreen = ptClient;
+        ClientToScreen(hDialog, &ptScreen);
+        const LRESULT hit = SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(ptScreen.x, ptScreen.y));
+        if (hit == HTTRANSPARENT) {
+            continue;
+        }
+        hFound = h;
+        break;  // children are listed topmost first
+    }
+    return hFound;
+}
+
+}  // namespace
+
+void PumpWindowMessages(HWND hDialog) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (hDialog != nullptr && IsWindow(hDialog) && IsDialogMessageW(hDialog, &msg)) {
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+CWin32DialogDriver::CWin32DialogDriver(CWin32DialogBackend& backend) : m_backend(backend) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &CWin32DialogDriver::TaskWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kTaskClass;
+    RegisterClassW(&wc);  // fails harmlessly when registered already
+    m_hTaskWindow = CreateWindowExW(0, kTaskClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+}
+
+CWin32DialogDriver::~CWin32DialogDriver() {
+    if (m_hTaskWindow != nullptr) {
+        // Tasks still queued go with their window.
+        MSG msg;
+        while (PeekMessageW(&msg, m_hTaskWindow, kRunTask, kRunTask, PM_REMOVE)) {
+            delete reinterpret_cast<std::function<void()>*>(msg.lParam);
+        }
+        DestroyWindow(m_hTaskWindow);
+    }
+}
+
+LRESULT CALLBACK CWin32DialogDriver::TaskWindowProc(HWND hWnd, UINT message, WPARAM wParam,
+                                                    LPARAM lParam) {
+    if (message == kRunTask) {
+        std::unique_ptr<std::function<void()>> pTask(
+            reinterpret_cast<std::function<void()>*>(lParam));
+        (*pTask)();
+        return 0;
+    }
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+void CWin32DialogDriver::PostTask(std::function<void()> task) {
+    auto* pTask = new std::function<void()>(std::move(task));
+    if (m_hTaskWindow == nullptr ||
+        !PostMessageW(m_hTaskWindow, kRunTask, 0, reinterpret_cast<LPARAM>(pTask))) {
+        delete pTask;
+    }
+}
+
+void CWin32DialogDriver::SendClick(POINT ptClient) {
+    HWND hDialog = m_backend.Window();
+    HWND hTarget = ControlAt(hDialog, ptClient);
+    POINT pt = ptClient;
+    if (hTarget == nullptr) {
+        hTarget = hDialog;
+    } else {
+        MapWindowPoints(hDialog, hTarget, &pt, 1);
+    }
+    // A disabled window takes no mouse input at all.
+    if (!IsWindowEnabled(hTarget)) {
+        return;
+    }
+    const LPARAM lParam = MAKELPARAM(pt.x, pt.y);
+    SendMessageW(hTarget, WM_LBUTTONDOWN, MK_LBUTTON, lParam);
+    SendMessageW(hTarget, WM_LBUTTONUP, 0, lParam);
+    PumpWindowMessages(hDialog);
+}
+
+bool CWin32DialogDriver::Click(int id) {
+    const CWin32DialogBackend::Control* pControl = m_backend.Find(id);
+    if (pControl == nullptr || !IsWindowVisible(pControl->hWnd)) {
+        return false;
+    }
+    RECT rc = m_backend.GetItemRect(id);
+    const POINT pt{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    if (ControlAt(m_backend.Window(), pt) != pControl->hWnd) {
+        return false;
+    }
+    SendClick(pt);
+    return true;
+}
+
+void CWin32DialogDriver::LeftPress(POINT ptClient) {
+    SendClick(ptClient);
+}
+
+void CWin32DialogDriver::PressKey(DriverKey key) {
+    UINT vk = 0;
+    wchar_t ch = 0;
+    bool bShift = false;
+    switch (key) {
+        case DriverKey::Enter:
+            vk = VK_RETURN;
+            ch = L'\r';
+            break;
+        case DriverKey::Escape:
+            vk = VK_ESCAPE;
+            ch = 0x1b;
+            break;
+        case DriverKey::Tab:
+            vk = VK_TAB;
+            ch = L'\t';
+            break;
+        case DriverKey::BackTab:
+            vk = VK_TAB;
+            bShift = true;
+            break;
+        case DriverKey::Space:
+            vk = VK_SPACE;
+            ch = L' ';
+            break;
+        case DriverKey::Left:
+            vk = VK_LEFT;
+            break;
+        case DriverKey::Right:
+            vk = VK_RIGHT;
+            break;
+    }
+    HWND hDialog = m_backend.Window();
+    HWND hFocus = GetFocus();
+    HWND hTarget = hFocus != nullptr ? hFocus : hDialog;
+    // The dialog manager reads the shift state from the keyboard state for Shift+Tab.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE previousShift = keys[VK_SHIFT];
+    if (bShift) {
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+    }
+    PostMessageW(hTarget, WM_KEYDOWN, vk, 1);
+    if (ch != 0) {
+        PostMessageW(hTarget, WM_CHAR, ch, 1);
+    }
+    PostMessageW(hTarget, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001));
+    PumpWindowMessages(hDialog);
+    if (bShift) {
+        keys[VK_SHIFT] = previousShift;
+        SetKeyboardState(keys);
+    }
+}
+
+void CWin32DialogDriver::RequestClose() {
+    SendMessageW(m_backend.Window(), WM_CLOSE, 0, 0);
+    PumpWindowMessages(m_backend.Window());
+}
+
+bool CWin32DialogDriver::DragSlider(int id, int pos) {
+    const CWin32DialogBackend::Control* pControl = m_backend.Find(id);
+    if (pControl == nullptr || pControl->kind != ControlKind::Trackbar ||
+        !IsWindowEnabled(pControl->hWnd) || !IsWindowVisible(pControl->hWnd)) {
+        return false;
+    }
+    // The thumb moves and the trackbar repaints, sending its custom-draw notifications.
+    SendMessageW(pControl->hWnd, TBM_SETPOS, TRUE, pos);
+    InvalidateRect(pControl->hWnd, nullptr, TRUE);
+    UpdateWindow(pControl->hWnd);
+    ProcessEvents();
+    return true;
+}
+
+void CWin32DialogDriver::ProcessEvents() {
+    HWND hDialog = m_backend.Window();
+    PumpWindowMessages(hDialog);
+    if (hDialog != nullptr) {
+        // Pending paints are handled too, as the loop would before waiting.
+        RedrawWindow(hDialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpWindowMessages(hDialog);
+    }
+}
+
+bool CWin32DialogDriver::ProcessEventsUntil(const std::function<bool()>& done, int maxMs) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(0, maxMs));
+    while (!done()) {
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        ProcessEvents();
+        if (done()) {
+            break;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+bool CWin32DialogDriver::TextFits(const CWin32DialogBackend::Control& c) const {
+    HWND h = c.hWnd;
+    const std::wstring text = WideFromUtf8(m_backend.GetItemText(c.id));
+    HDC hdc = GetDC(h);
+    HGDIOBJ hOld = SelectObject(hdc, reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(hdc, &tm);
+    SelectObject(hdc, hOld);
+    ReleaseDC(h, hdc);
+    RECT rc{};
+    GetClientRect(h, &rc);
+    const int nWidth = rc.right - rc.left;
+    const int nHeight = rc.bottom - rc.top;
+    if (text.empty()) {
+        return true;
+    }
+    if (tm.tmHeight > nHeight && c.kind != ControlKind::GroupBox) {
+        return false;
+    }
+    int nNeeded = size.cx;
+    if (c.kind == ControlKind::AutoCheckBox || c.kind == ControlKind::AutoRadioButton) {
+        // The indicator and the gap after it, as the button draws them.
+        nNeeded += GetSystemMetrics(SM_CXMENUCHECK) + tm.tmAveCharWidth / 2;
+    }
+    return nNeeded <= nWidth;
+}
+
+ControlState CWin32DialogDriver::GetState(int id) const {
+    ControlState state;
+    const CWin32DialogBackend::Control* pControl = m_backend.Find(id);
+    if (pControl == nullptr || pControl->hWnd == nullptr) {
+        return state;
+    }
+    HWND h = pControl->hWnd;
+    const LONG style = GetWindowLongW(h, GWL_STYLE);
+    state.bExists = true;
+    state.bVisible = IsWindowVisible(h) != FALSE;
+    state.bEnabled = IsWindowEnabled(h) != FALSE;
+    state.bChecked = m_backend.GetCheck(id) != 0;
+    state.bDefault = pControl->kind != ControlKind::Trackbar &&
+                     (pControl->kind == ControlKind::DefPushButton ||
+                      pControl->kind == ControlKind::PushButton) &&
+                     (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    state.bHasFocus = GetFocus() == h;
+    state.bTabStop = (style & WS_TABSTOP) != 0;
+    state.bTextFits = TextFits(*pControl);
+    RECT rc = m_backend.GetItemRect(id);
+    POINT ptScreen{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ClientToScreen(m_backend.Window(), &ptScreen);
+    state.bMouseTransparent =
+        SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(ptScreen.x, ptScreen.y)) == HTTRANSPARENT;
+    state.strText = m_backend.GetItemText(id);
+    state.rc = rc;
+    if (pControl->kind == ControlKind::Trackbar) {
+        m_backend.GetSliderRange(id, &state.nSliderMin, &state.nSliderMax);
+        state.nSliderPos = m_backend.GetSliderPos(id);
+    }
+    return state;
+}
+
+WindowState CWin32DialogDriver::GetWindowState() const {
+    WindowState state;
+    HWND h = m_backend.Window();
+    if (h == nullptr) {
+        return state;
+    }
+    const LONG style = GetWindowLongW(h, GWL_STYLE);
+    const LONG exStyle = GetWindowLongW(h, GWL_EXSTYLE);
+    state.bVisible = IsWindowVisible(h) != FALSE;
+    state.bTopLevel = GetParent(h) == nullptr && GetWindow(h, GW_OWNER) == nullptr &&
+                      ((exStyle & WS_EX_APPWINDOW) != 0 || (style & WS_POPUP) != 0);
+    state.bHasTitleBar = (style & WS_CAPTION) == WS_CAPTION;
+    // The caption's buttons all come with the system menu.
+    const bool bSysMenu = (style & WS_SYSMENU) != 0;
+    state.bHasCloseButton = bSysMenu;
+    state.bHasMinimizeButton = bSysMenu && (style & WS_MINIMIZEBOX) != 0;
+    state.bHasMaximizeButton = bSysMenu && (style & WS_MAXIMIZEBOX) != 0;
+    state.bFixedSize = (style & WS_THICKFRAME) == 0;
+    state.bHasIcon = SendMessageW(h, WM_GETICON, ICON_BIG, 0) != 0 &&
+                     SendMessageW(h, WM_GETICON, ICON_SMALL, 0) != 0;
+    const int nLength = GetWindowTextLengthW(h);
+    std::wstring caption(static_cast<size_t>(std::max(0, nLength)) + 1, L'\0');
+    caption.resize(
+        static_cast<size_t>(std::max(0, GetWindowTextW(h, caption.data(), nLength + 1))));
+    state.strCaption = Utf8FromWide(caption);
+    RECT rc{};
+    GetClientRect(h, &rc);
+    state.nClientWidth = rc.right - rc.left;
+    state.nClientHeight = rc.bottom - rc.top;
+    LOGFONTW lf{};
+    if (GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof lf, &lf) !=
+        0) {
+        state.strFontFamily = Utf8FromWide(lf.lfFaceName);
+        state.nFontPixelSize = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+    }
+    HWND hFocus = GetFocus();
+    state.nFocusId = hFocus != nullptr && GetParent(hFocus) == h ? GetDlgCtrlID(hFocus) : 0;
+    // Tab order: the dialog manager's own walk from the first tab stop round to it again.
+    HWND hFirst = GetNextDlgTabItem(h, nullptr, FALSE);
+    for (HWND hItem = hFirst; hItem != nullptr;) {
+        state.tabOrder.push_back(GetDlgCtrlID(hItem));
+        hItem = GetNextDlgTabItem(h, hItem, FALSE);
+        if (hItem == hFirst || state.tabOrder.size() > 64) {
+            break;
+        }
+    }
+    return state;
+}
+
+CClientImage CWin32DialogDriver::GrabWindow() const {
+    HWND h = m_backend.Window();
+    RECT rc{};
+    if (h == nullptr || !GetClientRect(h, &rc) || rc.right <= 0 || rc.bottom <= 0) {
+        return CClientImage();
+    }
+    const int nWidth = rc.right;
+    const int nHeight = rc.bottom;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = nWidth;
+    bmi.bmiHeader.biHeight = -nHeight;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    void* pBits = nullptr;
+    HDC hdcWindow = GetDC(h);
+    HDC hdcMem = CreateCompatibleDC(hdcWindow);
+    HBITMAP hBitmap = CreateDIBSection(hdcMem, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    CClientImage image;
+    if (hBitmap != nullptr && pBits != nullptr) {
+        HGDIOBJ hOld = SelectObject(hdcMem, hBitmap);
+        // What the screen shows of the client area now.
+        BitBlt(hdcMem, 0, 0, nWidth, nHeight, hdcWindow, 0, 0, SRCCOPY);
+        GdiFlush();
+        image = CClientImage(nWidth, nHeight, COLORREF3{0, 0, 0});
+        const auto* pSrc = static_cast<const uint32_t*>(pBits);
+        for (int y = 0; y < nHeight; ++y) {
+            for (int x = 0; x < nWidth; ++x) {
+                const uint32_t p = pSrc[static_cast<size_t>(y) * nWidth + x];
+                image.SetPixel(x, y,
+                               COLORREF3{static_cast<uint8_t>(p >> 16),
+                                         static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)});
+            }
+        }
+        SelectObject(hdcMem, hOld);
+        DeleteObject(hBitmap);
+    }
+    DeleteDC(hdcMem);
+    ReleaseDC(h, hdcWindow);
+    return image;
+}
+
+RECT CWin32DialogDriver::DialogUnitsToClient(const RECT& du) const {
+    RECT rc = du;
+    MapDialogRect(m_backend.Window(), &rc);
+    return rc;
+}

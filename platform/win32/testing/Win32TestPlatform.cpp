@@ -1,0 +1,71 @@
+#include "platform/win32/testing/Win32TestPlatform.h"
+
+#include <utility>
+
+#include "platform/win32/testing/Win32DialogDriver.h"
+
+namespace {
+
+// Left by RunModalWithDriver for the modal loop it starts; only the window thread touches it.
+std::function<void(CDialogDriver&)> g_fnModalScript;
+MessageBoxHook g_pfnMessageBoxHook = nullptr;
+
+class CWin32TestBackend final : public CWin32DialogBackend {
+public:
+    using CWin32DialogBackend::CWin32DialogBackend;
+
+    CDialogDriver* Driver() { return m_pDriver.get(); }
+
+    void ShowMessageBox(std::string_view text, std::string_view caption) override {
+        if (g_pfnMessageBoxHook != nullptr) {
+            g_pfnMessageBoxHook(caption, text);
+            return;
+        }
+        CWin32DialogBackend::ShowMessageBox(text, caption);
+    }
+
+protected:
+    void OnModalLoopStarted() override {
+        m_pDriver = std::make_unique<CWin32DialogDriver>(*this);
+        if (std::function<void(CDialogDriver&)> script = std::exchange(g_fnModalScript, nullptr)) {
+            m_pDriver->PostTask([this, script = std::move(script)] {
+                script(*m_pDriver);
+                if (!HasEnded()) {
+                    EndModal(kDriverEndedDialog);
+                }
+            });
+        }
+    }
+
+private:
+    std::unique_ptr<CWin32DialogDriver> m_pDriver;
+};
+
+}  // namespace
+
+std::unique_ptr<CDialogBackend> CWin32TestPlatform::CreateDialogBackend(
+    CDialog& dlg, const DialogTemplate& tmpl) {
+    CWin32Platform::CreateDialogBackend(dlg, tmpl);  // sets the common controls up
+    return std::make_unique<CWin32TestBackend>(dlg, tmpl);
+}
+
+int RunModalWithDriver(CDialog& dlg, std::function<void(CDialogDriver&)> script) {
+    g_fnModalScript = std::move(script);
+    const int nResult = dlg.DoModal();
+    // Not taken when the dialog ended before its loop ran: it must not drive the next one.
+    g_fnModalScript = nullptr;
+    return nResult;
+}
+
+CDialogDriver* DriverOf(const CDialog& dlg) {
+    auto* pBackend = dynamic_cast<CWin32TestBackend*>(dlg.Backend());
+    return pBackend != nullptr ? pBackend->Driver() : nullptr;
+}
+
+void SetMessageBoxHook(MessageBoxHook hook) {
+    g_pfnMessageBoxHook = hook;
+}
+
+void ProcessPendingEvents() {
+    PumpWindowMessages(nullptr);
+}
