@@ -24,9 +24,13 @@
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtGroupBox.h"
 #include "platform/qt/QtIcon.h"
+#include "platform/qt/QtTermination.h"
 #include "platform/qt/QtToolkit.h"
 
 namespace {
+
+// Dialogs whose messages go to their CDialog now, innermost last.
+std::vector<CQtDialogBackend*> g_liveBackends;
 
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -189,11 +193,16 @@ int CQtDialogBackend::RunModal() {
     }
     m_bRan = true;
     m_bLive = true;
+    g_liveBackends.push_back(this);
 
     Message init;
     init.message = WM_INITDIALOG;
     if (m_dlg.Dispatch(init) != 0) {
         FocusFirstTabStop();
+    }
+    // Asked to end while the dialog was being set up: it ends before it is shown.
+    if (TerminationSignal() != 0 && !m_bEnded) {
+        SendCommand(IDCANCEL, BN_CLICKED);
     }
 
     if (!m_bEnded) {
@@ -217,6 +226,7 @@ int CQtDialogBackend::RunModal() {
 
     const int nResult = m_nResult;
     m_bLive = false;
+    std::erase(g_liveBackends, this);
     m_pWindow->hide();
     Message destroy;
     destroy.message = WM_DESTROY;
@@ -544,7 +554,23 @@ bool CQtDialogBackend::IsIconic() const {
     return m_pWindow->isMinimized();
 }
 
+void CQtDialogBackend::CancelAllForTermination() {
+    // A cancelled dialog may end and leave the list while this runs: walk a copy.
+    const std::vector<CQtDialogBackend*> live = g_liveBackends;
+    for (CQtDialogBackend* pBackend : live) {
+        if (std::find(g_liveBackends.begin(), g_liveBackends.end(), pBackend) !=
+                g_liveBackends.end() &&
+            !pBackend->m_bEnded) {
+            pBackend->SendCommand(IDCANCEL, BN_CLICKED);
+        }
+    }
+}
+
 void CQtDialogBackend::ShowMessageBox(std::string_view text, std::string_view caption) {
+    // Nobody is there to answer a box once the program is asked to end.
+    if (TerminationSignal() != 0) {
+        return;
+    }
     // Over the dialog once it is on screen; centred on the screen before that.
     QWidget* pParent = m_pWindow->isVisible() ? m_pWindow.get() : nullptr;
     QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text), QMessageBox::Ok,

@@ -59,6 +59,9 @@ public:
     // The window manager asks the window to close; false keeps it open.
     bool OnCloseRequest();
 
+    // Cancels every dialog that runs, as Exit does: the program is asked to end.
+    static void CancelAllForTermination();
+
 protected:
     // Called once the modal loop runs (the window is shown and will take input), before any
     // input is handled. Backends built on this one for tests act from here.

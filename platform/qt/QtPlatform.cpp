@@ -4,6 +4,7 @@
 
 #include "platform/App.h"
 #include "platform/qt/QtDialogBackend.h"
+#include "platform/qt/QtTermination.h"
 #include "platform/qt/QtToolkit.h"
 
 int CQtPlatform::Run(CWinApp& app, int argc, char** argv) {
@@ -19,11 +20,14 @@ int CQtPlatform::Run(CWinApp& app, int argc, char** argv) {
     }
     QApplication qapp(nArgc, ppArgv);
     ConfigureApplication(qapp);
+    WatchTerminationSignals();
 
     // A dialog application has done its work when InitInstance returns: its main dialog ran
     // modally inside it. There is no message pump to start afterwards either way.
     app.InitInstance();
-    return 0;
+    // Ended by a signal: the status says which, as a shell reports a signalled program.
+    const int nSignal = TerminationSignal();
+    return nSignal != 0 ? 128 + nSignal : 0;
 }
 
 std::unique_ptr<CDialogBackend> CQtPlatform::CreateDialogBackend(CDialog& dlg,

@@ -134,6 +134,17 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             Dispatch(msg);
             return TRUE;
         }
+        case WM_CTLCOLORSTATIC: {
+            // An empty static text stays see-through (see HidesWhatLiesUnder).
+            HWND hControl = reinterpret_cast<HWND>(lParam);
+            const Control* pControl = Find(GetDlgCtrlID(hControl));
+            if (pControl != nullptr && pControl->hWnd == hControl &&
+                !HidesWhatLiesUnder(*pControl)) {
+                SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+                return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+            }
+            return FALSE;
+        }
         case WM_ERASEBKGND:
             // WM_PAINT covers the whole client area from the image; erasing first would flicker.
             return TRUE;
@@ -145,6 +156,19 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             msg.message = WM_QUERYDRAGICON;
             return static_cast<INT_PTR>(Dispatch(msg));
         }
+        case WM_ENDSESSION:
+            // The session ends and the process with it once this returns: end the dialog the
+            // way Exit does, and tear it down now rather than after the modal loop.
+            if (wParam != FALSE && m_bLive) {
+                Message cancel;
+                cancel.message = WM_COMMAND;
+                cancel.nId = IDCANCEL;
+                cancel.nCode = BN_CLICKED;
+                cancel.wParam = MAKEWPARAM(IDCANCEL, BN_CLICKED);
+                Dispatch(cancel);
+                DestroyWindow(m_hWnd);
+            }
+            return TRUE;
         case WM_DESTROY: {
             Message msg;
             msg.message = WM_DESTROY;
@@ -224,14 +248,15 @@ void CWin32DialogBackend::OnPaint() {
         return;
     }
     // The controls paint themselves and may have done so already: the image must not cover
-    // them. Group boxes are only a frame around what lies inside, the view among it.
+    // them. Group boxes are only a frame around what lies inside, the view among it, and a
+    // static text without text draws nothing, so what lies under those stays visible.
     for (const Control& c : m_controls) {
         RECT rc{};
-        if (c.kind != ControlKind::GroupBox && IsWindowVisible(c.hWnd) &&
-            GetWindowRect(c.hWnd, &rc)) {
-            MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
-            ExcludeClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
+        if (!HidesWhatLiesUnder(c) || !IsWindowVisible(c.hWnd) || !GetWindowRect(c.hWnd, &rc)) {
+            continue;
         }
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+        ExcludeClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
     }
     const LONG left = std::clamp<LONG>(ps.rcPaint.left, 0, m_image.Width());
     const LONG right = std::clamp<LONG>(ps.rcPaint.right, 0, m_image.Width());
@@ -283,6 +308,14 @@ const CWin32DialogBackend::Control* CWin32DialogBackend::Find(int id) const {
         }
     }
     return nullptr;
+}
+
+bool CWin32DialogBackend::HidesWhatLiesUnder(const Control& c) const {
+    if (c.kind == ControlKind::GroupBox) {
+        return false;
+    }
+    const bool bStatic = c.kind == ControlKind::Static || c.kind == ControlKind::StaticRight;
+    return !bStatic || GetWindowTextLengthW(c.hWnd) > 0;
 }
 
 HWND CWin32DialogBackend::Item(int id) const {

@@ -69,6 +69,8 @@ private:
     LRESULT Dispatch(const Message& msg);
     void CentreOnScreen();
     const Control* Find(int id) const;
+    // Whether the control paints its whole rectangle, so the image is not painted there.
+    bool HidesWhatLiesUnder(const Control& c) const;
     HWND Item(int id) const;
 
     CDialog& m_dlg;

@@ -1,0 +1,11 @@
+// Termination requests from outside the program (SIGTERM, SIGINT, SIGHUP) end it the way Exit
+// does: the running dialogs are cancelled on the window thread, so the stream is stopped, the
+// camera connection ended, the library unloaded and the buffers freed. The signal handler
+// itself only writes the signal's number to a pipe that the event loop watches.
+#pragma once
+
+// Installs the handlers and the watch; once per process, with a QApplication running.
+void WatchTerminationSignals();
+
+// The first termination signal that arrived; 0 while none has.
+int TerminationSignal();
