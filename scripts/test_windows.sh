@@ -1,13 +1,81 @@
 #!/usr/bin/env bash
 # The Windows builds, cross-compiled with mingw-w64: the 32-bit one camera owners need (win32)
-# and the 64-bit one (win64). Each compiles every toolkit-free layer and a unit that includes
-# the full <windows.h> before every product header.
+# and the 64-bit one (win64). Each builds every toolkit-free layer, the viewer, the stand-in
+# camera DLL, the unit tests and a unit that includes the full <windows.h> before every product
+# header; scripts/check_pe.sh checks the files users get. The win64 tests run under 64-bit Wine;
+# the win32 tests under 32-bit Wine where this machine can execute 32-bit x86 code (some of our
+# machines have IA-32 emulation off, and 32-bit Wine fails there with "Exec format error").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+scripts/setup.sh g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
+
+# One probe: a static 32-bit program (assembled by binutils, no 32-bit libraries needed) that
+# does nothing but exit with 42.
+can_run_ia32() {
+    local dir rc=0
+    dir=$(mktemp -d)
+    # shellcheck disable=SC2016  # $1 and $42 are the assembler's immediates
+    printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' >"$dir/probe.s"
+    if as --32 -o "$dir/probe.o" "$dir/probe.s" && ld -m elf_i386 -o "$dir/probe" "$dir/probe.o"; then
+        "$dir/probe" 2>/dev/null || rc=$?
+    fi
+    rm -rf "$dir"
+    [ "$rc" -eq 42 ]
+}
+
+run_win32=false
+if can_run_ia32; then
+    run_win32=true
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        SUDO=""
+        if [ "$(id -u)" -ne 0 ]; then
+            SUDO="sudo"
+        fi
+        $SUDO dpkg --add-architecture i386
+    fi
+    scripts/setup.sh wine32:i386  # updates the package lists first when it installs
+else
+    echo "windows: this machine cannot execute 32-bit x86 code; win32 is built and checked, not run"
+fi
+
 for preset in win32 win64; do
-    cmake --preset "$preset"
+    # A toolchain file's initial flags (the static runtime) reach only a fresh cache.
+    fresh=()
+    if [ -f "build/$preset/CMakeCache.txt" ] &&
+        [ -n "$(find cmake/toolchains -newer "build/$preset/CMakeCache.txt")" ]; then
+        fresh=(--fresh)
+    fi
+    cmake --preset "$preset" "${fresh[@]}"
     cmake --build --preset "$preset" -j "$(nproc)"
 done
-echo "windows: win32 and win64 built"
+
+scripts/check_pe.sh build/win32 i386
+scripts/check_pe.sh build/win64 x86-64
+
+# run_tests PRESET: the preset's ctest under the Wine its CMAKE_CROSSCOMPILING_EMULATOR names
+# (environment and loader), in a prefix inside the build directory.
+run_tests() {
+    local preset="$1" wine
+    mapfile -t wine < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' \
+        "build/$preset/CMakeCache.txt" | tr ';' '\n')
+    if [ "${#wine[@]}" -eq 0 ]; then
+        echo "windows: build/$preset names no CMAKE_CROSSCOMPILING_EMULATOR" >&2
+        return 1
+    fi
+    # The prefix is made once, before tests start Wine processes side by side.
+    "${wine[@]}" wineboot --init
+    local status=0
+    ctest --test-dir "build/$preset" --output-on-failure -j "$(nproc)" || status=$?
+    # The environment part of the emulator, then the prefix's server: wait until it has gone.
+    "${wine[@]:0:${#wine[@]}-1}" wineserver -w || true
+    return "$status"
+}
+
+run_tests win64
+if [ "$run_win32" = true ]; then
+    run_tests win32
+    echo "windows: win32 and win64 built, checked and tested"
+else
+    echo "windows: win32 and win64 built and checked; win64 tested"
+fi

@@ -1,7 +1,15 @@
-// The library's entry points: C linkage, the only symbols the shared object exports.
+// The library's entry points: C linkage, the binding's calling convention, the only symbols
+// the library exports (exports.map narrows the shared object to them, zolvEYE_CAM.def names
+// them for the DLL).
+#include <type_traits>
+
 #include "simcam/SimCamera.h"
 
+#if defined(_WIN32)
+#define ZOLV_EXPORT extern "C"
+#else
 #define ZOLV_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -12,88 +20,112 @@ simcam::CSimCamera& Camera() {
 
 }  // namespace
 
-ZOLV_EXPORT int ZOLV_IsCameraConnected(void) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     return Camera().IsConnected();
 }
 
-// window is the host's ZolvMessagePort; arg3 and arg4 carry nothing this camera uses.
-ZOLV_EXPORT int InitZolvCam(void* window, unsigned int message, int, int, void* buf0, void* buf1,
-                            void* buf2, int camMode) {
+// window is the host's ZolvMessagePort on Linux, its window handle on Windows; arg3 and arg4 carry
+// nothing this camera uses.
+ZOLV_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void* buf0,
+                                      void* buf1, void* buf2, int camMode) {
     return Camera().Init(window, message, buf0, buf1, buf2, camMode);
 }
 
-ZOLV_EXPORT int ExitZolvCam(void) {
+ZOLV_EXPORT int ZOLV_CALL ExitZolvCam(void) {
     return Camera().Exit();
 }
 
-ZOLV_EXPORT int ZOLV_StartCam(int) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
     return Camera().Start();
 }
 
-ZOLV_EXPORT int ZOLV_StopCam(int) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
     return Camera().Stop();
 }
 
-ZOLV_EXPORT int ZOLV_SetDepthRange(int nearMm, int farMm) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int nearMm, int farMm) {
     return Camera().SetDepthRange(nearMm, farMm);
 }
 
-ZOLV_EXPORT int ZOLV_SetResolution(int, int width, int height) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int width, int height) {
     return Camera().SetResolution(width, height);
 }
 
-ZOLV_EXPORT int ZOLV_GetImage(void* buffer, int mode, int, int, int, int* out, int, int) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_GetImage(void* buffer, int mode, int, int, int, int* out, int, int) {
     return Camera().GetImage(buffer, mode, out);
 }
 
-ZOLV_EXPORT int ZOLV_GetGrayImage(void* buffer) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void* buffer) {
     return Camera().GetGrayImage(buffer);
 }
 
-ZOLV_EXPORT int ZOLV_GetColorImage(void* buffer) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void* buffer) {
     return Camera().GetColorImage(buffer);
 }
 
-ZOLV_EXPORT int ZOLV_SetZoom(int zoom) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_SetZoom(int zoom) {
     return Camera().SetZoom(zoom);
 }
 
-ZOLV_EXPORT int ZOLV_LoadZDTable(int* table, int qvga) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int* table, int qvga) {
     return Camera().LoadZDTable(table, qvga);
 }
 
-ZOLV_EXPORT unsigned char* ZOLV_GetSmallImage(int* width, int* height) {
+ZOLV_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* height) {
     return Camera().GetSmallImage(width, height);
 }
 
-ZOLV_EXPORT unsigned short* ZOLV_GetSmallImageW(int* width, int* height) {
+ZOLV_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int* width, int* height) {
     return Camera().GetSmallImageW(width, height);
 }
 
-ZOLV_EXPORT int ZOLV_IsNearObject(void) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
     return Camera().IsNearObject();
 }
 
-ZOLV_EXPORT int ZOLV_GetPeakPos(void* peakInfo) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void* peakInfo) {
     return Camera().GetPeakPos(peakInfo);
 }
 
-ZOLV_EXPORT int ZOLV_GetObject(void* rects, int capacity) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_GetObject(void* rects, int capacity) {
     return Camera().GetObject(rects, capacity);
 }
 
-ZOLV_EXPORT int ZOLV_SetEnableNear(int enable) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int enable) {
     return Camera().SetEnableNear(enable);
 }
 
-ZOLV_EXPORT int ZOLV_GetDeviceInfo(int which, int* twoInts) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int which, int* twoInts) {
     return Camera().GetDeviceInfo(which, twoInts);
 }
 
-ZOLV_EXPORT int ZOLV_GetPType(int which) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_GetPType(int which) {
     return Camera().GetPType(which);
 }
 
-ZOLV_EXPORT int ZOLV_SetSavingMode(int mode) {
+ZOLV_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
     return Camera().SetSavingMode(mode);
 }
+
+// Each entry has exactly the type the viewer resolves it as, calling convention included.
+static_assert(std::is_same_v<decltype(&ZOLV_IsCameraConnected), PFN_ZOLV_IsCameraConnected>);
+static_assert(std::is_same_v<decltype(&InitZolvCam), PFN_InitZolvCam>);
+static_assert(std::is_same_v<decltype(&ExitZolvCam), PFN_ExitZolvCam>);
+static_assert(std::is_same_v<decltype(&ZOLV_StartCam), PFN_ZOLV_StartCam>);
+static_assert(std::is_same_v<decltype(&ZOLV_StopCam), PFN_ZOLV_StopCam>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetDepthRange), PFN_ZOLV_SetDepthRange>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetResolution), PFN_ZOLV_SetResolution>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetImage), PFN_ZOLV_GetImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetGrayImage), PFN_ZOLV_GetGrayImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetColorImage), PFN_ZOLV_GetColorImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetZoom), PFN_ZOLV_SetZoom>);
+static_assert(std::is_same_v<decltype(&ZOLV_LoadZDTable), PFN_ZOLV_LoadZDTable>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImage), PFN_ZOLV_GetSmallImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImageW), PFN_ZOLV_GetSmallImageW>);
+static_assert(std::is_same_v<decltype(&ZOLV_IsNearObject), PFN_ZOLV_IsNearObject>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetPeakPos), PFN_ZOLV_GetPeakPos>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetObject), PFN_ZOLV_GetObject>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetEnableNear), PFN_ZOLV_SetEnableNear>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetDeviceInfo), PFN_ZOLV_GetDeviceInfo>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetPType), PFN_ZOLV_GetPType>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetSavingMode), PFN_ZOLV_SetSavingMode>);

@@ -27,6 +27,12 @@ CSimCamera::CSimCamera(CSettingsReader::Lookup lookup, CSettingsReader::Warn war
     : m_reader(std::move(lookup), std::move(warn)) {}
 
 CSimCamera::~CSimCamera() {
+    // Unloaded while streaming: the worker is stopped here, unless a running worker keeps the
+    // library loaded (Windows). Then it has left our code by now, and waiting for its exit
+    // could only deadlock on the loader lock that the exit needs.
+    if (WorkerKeepsLibraryLoaded()) {
+        return;
+    }
     std::lock_guard<std::mutex> life(m_mxLife);
     if (!OnWorkerThread()) {
         JoinWorker();
@@ -37,13 +43,12 @@ bool CSimCamera::OnWorkerThread() const {
     return t_pWorkerOf == this;
 }
 
-void* CSimCamera::ThreadMain(void* self) {
+void CSimCamera::ThreadMain(void* self) {
     static_cast<CSimCamera*>(self)->WorkerLoop();
-    return nullptr;
 }
 
 void CSimCamera::JoinWorker() {
-    if (!m_bThread) {
+    if (!m_worker.IsJoinable()) {
         return;
     }
     {
@@ -51,8 +56,7 @@ void CSimCamera::JoinWorker() {
         m_bStop = true;
     }
     m_cv.notify_all();
-    pthread_join(m_hThread, nullptr);
-    m_bThread = false;
+    m_worker.Join();
 }
 
 void CSimCamera::WorkerLoop() {
@@ -122,8 +126,8 @@ int CSimCamera::Init(void* window, unsigned int message, void* buf0, void* buf1,
         m_bInit = false;
         m_port = {};
     }
-    const auto* port = static_cast<const ZolvMessagePort*>(window);
-    if (port == nullptr || port->post == nullptr) {
+    ZolvMessagePort port{};
+    if (!PortFromWindowArg(window, &port)) {
         return 0;
     }
     const SimSettings settings = m_reader.ReadAll();
@@ -151,7 +155,7 @@ int CSimCamera::Init(void* window, unsigned int message, void* buf0, void* buf1,
     m_bQvga = false;
     m_nSavingMode = 0;
     m_nCamMode = camMode;
-    m_port = *port;
+    m_port = port;
     m_nMessage = message;
     m_buffers = {buf0, buf1, buf2};
     m_bStop = false;
@@ -191,7 +195,7 @@ int CSimCamera::Start() {
         return 0;
     }
     std::lock_guard<std::mutex> life(m_mxLife);
-    if (m_bThread) {
+    if (m_worker.IsJoinable()) {
         std::lock_guard<std::mutex> lock(m_mx);
         if (!m_bStop && !m_bUnplugged) {
             return 1;  // already streaming
@@ -205,10 +209,9 @@ int CSimCamera::Start() {
         }
         m_bStop = false;
     }
-    if (pthread_create(&m_hThread, nullptr, &CSimCamera::ThreadMain, this) != 0) {
+    if (!m_worker.Start(&CSimCamera::ThreadMain, this)) {
         return 0;
     }
-    m_bThread = true;
     return 1;
 }
 

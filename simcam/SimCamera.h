@@ -3,8 +3,6 @@
 // Every member may be called from any thread, in any order, any number of times.
 #pragma once
 
-#include <pthread.h>
-
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include "camera/CameraApi.h"
 #include "simcam/SimScene.h"
 #include "simcam/SimSettings.h"
+#include "simcam/SimSystem.h"
 #include "simcam/SimTracker.h"
 #include "simcam/SimTypes.h"
 
@@ -62,7 +61,7 @@ private:
         TrackResult track{};
     };
 
-    static void* ThreadMain(void* self);
+    static void ThreadMain(void* self);
     void WorkerLoop();
     bool OnWorkerThread() const;
     void JoinWorker();         // m_mxLife held, m_mx not held
@@ -77,8 +76,7 @@ private:
     std::condition_variable m_cv;
     CSettingsReader m_reader;
 
-    pthread_t m_hThread{};
-    bool m_bThread = false;  // m_hThread must be joined (m_mxLife)
+    CWorkerThread m_worker;  // started and joined under m_mxLife
 
     bool m_bInit = false;
     SimSettings m_settings;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "simcam/SimSystem.h"
+
 namespace simcam {
 
 bool ParseSettingInt(const char* text, int64_t lo, int64_t hi, int64_t* out) {
@@ -33,7 +35,7 @@ CSettingsReader::CSettingsReader(Lookup lookup, Warn warn)
     : m_lookup(std::move(lookup)), m_warn(std::move(warn)) {}
 
 CSettingsReader::CSettingsReader()
-    : CSettingsReader([](const char* name) -> const char* { return std::getenv(name); },
+    : CSettingsReader([](const char* name) { return EnvironmentValue(name); },
                       [](const std::string& line) {
                           std::fprintf(stderr, "%s\n", line.c_str());
                           std::fflush(stderr);
@@ -47,7 +49,7 @@ void CSettingsReader::WarnOnce(const char* name, const char* value, const std::s
         return;
     }
     m_warned[name] = value;
-    m_warn(std::string("libzolvEYE_CAM: ") + name + "=\"" + value + "\" is not " + expected +
+    m_warn(std::string(kLibraryName) + ": " + name + "=\"" + value + "\" is not " + expected +
            "; using " + fallback);
 }
 

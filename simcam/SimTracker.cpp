@@ -82,10 +82,10 @@ void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObje
         sumX += x;
         sumY += y;
         sumZ += depth[p];
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x + 1);
-        box.bottom = std::max(box.bottom, y + 1);
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
         // The peak is judged on the mean of the region's pixels around it, so one noisy
         // sample cannot pull it across the object.
         int sum = 0, n = 0;
@@ -121,10 +121,10 @@ void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObje
         const int p = m_queue[i];
         if (static_cast<float>(depth[p]) <= handFar) {
             const int x = p % kSmallWidth, y = p / kSmallWidth;
-            hand.left = std::min(hand.left, x);
-            hand.top = std::min(hand.top, y);
-            hand.right = std::max(hand.right, x + 1);
-            hand.bottom = std::max(hand.bottom, y + 1);
+            hand.left = std::min<LONG>(hand.left, x);
+            hand.top = std::min<LONG>(hand.top, y);
+            hand.right = std::max<LONG>(hand.right, x + 1);
+            hand.bottom = std::max<LONG>(hand.bottom, y + 1);
         }
     }
     if (hand.right == 0) {

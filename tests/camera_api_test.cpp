@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,7 +9,15 @@
 
 #include "camera/CameraApi.h"
 #include "camera/LibrarySearch.h"
+#include "platform/ExecutablePath.h"
 #include "tests/support/FakeCameraLibrary.h"
+#include "tests/support/TestSystem.h"
+
+#if defined(_WIN32)
+#include "platform/WideText_win32.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -51,10 +59,14 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string MakeTempDir() {
-    std::string templ = ::testing::TempDir() + "zolv_cam_XXXXXX";
-    const char* dir = mkdtemp(templ.data());
-    return dir != nullptr ? std::string(dir) : std::string();
+// The folder of the library that exports only three entries. Under Wine no Unix path reaches
+// the program, so on Windows it is named relative to the program's own folder.
+std::string PartialCamDir() {
+#if defined(_WIN32)
+    return ExecutableDirectory() + "\\" + ZOLV_PARTIAL_CAM_SUBDIR;
+#else
+    return ZOLV_PARTIAL_CAM_DIR;
+#endif
 }
 
 class CameraApiTest : public ::testing::Test {
@@ -72,7 +84,7 @@ TEST_F(CameraApiTest, NamesMatchTheFakeTable) {
 }
 
 TEST_F(CameraApiTest, ResolvesWhatTheLibraryExportsAndLeavesTheRestAbsent) {
-    ASSERT_TRUE(LoadCameraLibraryFrom(module, ZOLV_PARTIAL_CAM_DIR)) << module.LastError();
+    ASSERT_TRUE(LoadCameraLibraryFrom(module, PartialCamDir())) << module.LastError();
     EXPECT_TRUE(module.IsLoaded());
     for (const auto& [name, present] : Presence(g_cam)) {
         const bool exported = name == "ZOLV_IsCameraConnected" || name == "ZOLV_GetPeakPos" ||
@@ -98,7 +110,7 @@ TEST_F(CameraApiTest, DirectoryWithoutTheLibraryFailsAndDropsEarlierEntries) {
     }
     const std::string empty = MakeTempDir();
     ASSERT_FALSE(empty.empty());
-    ASSERT_TRUE(LoadCameraLibraryFrom(module, ZOLV_PARTIAL_CAM_DIR));
+    ASSERT_TRUE(LoadCameraLibraryFrom(module, PartialCamDir()));
     ASSERT_GT(PresentCount(g_cam), 0);
     EXPECT_FALSE(LoadCameraLibraryFrom(module, empty));
     EXPECT_FALSE(module.IsLoaded());
@@ -106,9 +118,24 @@ TEST_F(CameraApiTest, DirectoryWithoutTheLibraryFailsAndDropsEarlierEntries) {
     EXPECT_FALSE(LoadCameraLibraryFrom(module, ""));
     EXPECT_FALSE(LoadCameraLibraryFrom(module, "relative/dir"));
     EXPECT_EQ(PresentCount(g_cam), 0);
-    rmdir(empty.c_str());
+    RemoveDir(empty);
 }
 
+TEST_F(CameraApiTest, StandInBesideTheExecutableResolvesAllEntries) {
+    const std::string dir = ExecutableDirectory();
+    ASSERT_FALSE(dir.empty());
+    if (!FileExists(dir + "/" + kCameraLibraryName)) {
+        GTEST_SKIP() << "stand-in camera library not built in " << dir;
+    }
+    ASSERT_TRUE(LoadCameraLibrary(module)) << module.LastError();
+    for (const auto& [name, present] : Presence(g_cam)) {
+        EXPECT_TRUE(present) << name;
+    }
+    UnloadCameraLibrary(module);
+    EXPECT_EQ(PresentCount(g_cam), 0);
+}
+
+#if !defined(_WIN32)
 // Restores LD_LIBRARY_PATH on scope exit.
 class CSearchPathGuard {
 public:
@@ -182,20 +209,6 @@ TEST(CameraApiDeathTest, LibraryInTheWorkingDirectoryIsNeverLoaded) {
     rmdir(empty.c_str());
 }
 
-TEST_F(CameraApiTest, StandInBesideTheExecutableResolvesAllEntries) {
-    const std::string dir = ExecutableDirectory();
-    ASSERT_FALSE(dir.empty());
-    if (!FileExists(dir + "/" + kCameraLibraryName)) {
-        GTEST_SKIP() << "stand-in camera library not built in " << dir;
-    }
-    ASSERT_TRUE(LoadCameraLibrary(module)) << module.LastError();
-    for (const auto& [name, present] : Presence(g_cam)) {
-        EXPECT_TRUE(present) << name;
-    }
-    UnloadCameraLibrary(module);
-    EXPECT_EQ(PresentCount(g_cam), 0);
-}
-
 TEST(ExecutableDirectoryTest, HoldsThisTestProgram) {
     const std::string dir = ExecutableDirectory();
     ASSERT_FALSE(dir.empty());
@@ -263,5 +276,123 @@ TEST_F(WorkingDirTest, RelativeSubdirectoryReachesAPlantedLibrary) {
     EXPECT_TRUE(SearchPathReachesWorkingDir("/usr/lib:./sub", kCameraLibraryName));
     EXPECT_FALSE(SearchPathReachesWorkingDir(":", kCameraLibraryName));
 }
+#else   // _WIN32
+
+TEST(ExecutableDirectoryTest, HoldsThisTestProgram) {
+    const std::string path = ExecutablePath();
+    const std::string dir = ExecutableDirectory();
+    // A full path with its drive, never one relative to the current folder.
+    ASSERT_GE(dir.size(), 3u) << dir;
+    EXPECT_EQ(dir[1], ':') << dir;
+    EXPECT_EQ(dir[2], '\\') << dir;
+    EXPECT_EQ(path.rfind(dir + "\\", 0), 0u) << path;
+    EXPECT_TRUE(FileExists(dir + "\\" + FileStem(path) + ".exe")) << path;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The file a loaded entry's code comes from; empty when it cannot be told.
+std::string ModuleFileOf(const void* entry) {
+    HMODULE hModule = nullptr;
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCWSTR>(entry), &hModule)) {
+        return {};
+    }
+    wchar_t buf[4096];
+    const DWORD n = GetModuleFileNameW(hModule, buf, 4096);
+    return n > 0 && n < 4096 ? Utf8FromWide(std::wstring_view(buf, n)) : std::string();
+}
+
+// Where a copy of the partial library is planted: places the loader's default search by name
+// reaches after the program's folder and the system folders.
+enum class EPlant { WorkingFolder, SearchPath };
+
+const char* NameOf(EPlant plant) {
+    return plant == EPlant::WorkingFolder ? "WorkingFolder" : "SearchPath";
+}
+
+void PrintTo(EPlant plant, std::ostream* os) {
+    *os << NameOf(plant);
+}
+
+class PlantedLibraryTest : public ::testing::TestWithParam<EPlant> {
+protected:
+    void SetUp() override {
+        m_strOldCwd = CurrentDir();
+        ASSERT_FALSE(m_strOldCwd.empty());
+        const char* path = std::getenv("PATH");
+        m_bHadPath = path != nullptr;
+        m_strOldPath = path != nullptr ? path : "";
+        m_strPlant = MakeTempDir();
+        m_strElsewhere = MakeTempDir();
+        ASSERT_FALSE(m_strPlant.empty());
+        ASSERT_FALSE(m_strElsewhere.empty());
+        m_strPlanted = m_strPlant + "\\" + kCameraLibraryName;
+        ASSERT_TRUE(CopyFileW(WideFromUtf8(PartialCamDir() + "\\" + kCameraLibraryName).c_str(),
+                              WideFromUtf8(m_strPlanted).c_str(), TRUE))
+            << GetLastError();
+        if (GetParam() == EPlant::WorkingFolder) {
+            ASSERT_TRUE(ChangeDir(m_strPlant));
+        } else {
+            ASSERT_TRUE(ChangeDir(m_strElsewhere));
+            SetEnv("PATH", (m_strPlant + ";" + m_strOldPath).c_str());
+        }
+    }
+    void TearDown() override {
+        UnloadCameraLibrary(m_module);
+        EXPECT_TRUE(ChangeDir(m_strOldCwd));
+        if (m_bHadPath) {
+            SetEnv("PATH", m_strOldPath.c_str());
+        } else {
+            UnsetEnv("PATH");
+        }
+        DeleteFileW(WideFromUtf8(m_strPlanted).c_str());
+        RemoveDir(m_strPlant);
+        RemoveDir(m_strElsewhere);
+    }
+
+    CModule m_module;
+    std::string m_strOldCwd, m_strOldPath, m_strPlant, m_strElsewhere, m_strPlanted;
+    bool m_bHadPath = false;
+};
+
+TEST_P(PlantedLibraryTest, IsNeverLoaded) {
+    const std::string beside = ExecutableDirectory() + "\\" + kCameraLibraryName;
+    const bool bStandInBeside = FileExists(beside);
+    // What a plain load by name would take: the library beside the program when there is one,
+    // else the planted one (the partial library answers 7). Without either this test would
+    // prove nothing.
+    HMODULE hPlain = LoadLibraryW(WideFromUtf8(kCameraLibraryName).c_str());
+    ASSERT_NE(hPlain, nullptr) << "the default search reaches no camera library at all";
+    const auto pfnConnected = reinterpret_cast<PFN_ZOLV_IsCameraConnected>(
+        reinterpret_cast<void*>(GetProcAddress(hPlain, "ZOLV_IsCameraConnected")));
+    const bool bPlainTookPlanted = pfnConnected != nullptr && pfnConnected() == 7;
+    FreeLibrary(hPlain);
+    EXPECT_EQ(bPlainTookPlanted, !bStandInBeside);
+
+    const bool bLoaded = LoadCameraLibrary(m_module);
+    if (bStandInBeside) {
+        // The program's own folder comes first, by full path.
+        ASSERT_TRUE(bLoaded) << m_module.LastError();
+        ASSERT_NE(g_cam.InitZolvCam, nullptr);
+        EXPECT_EQ(Lower(ModuleFileOf(reinterpret_cast<const void*>(g_cam.InitZolvCam))),
+                  Lower(beside));
+        EXPECT_EQ(PresentCount(g_cam), static_cast<int>(Presence(g_cam).size()));
+    } else {
+        EXPECT_FALSE(bLoaded);
+        EXPECT_EQ(PresentCount(g_cam), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PlantedLibraryTest,
+                         ::testing::Values(EPlant::WorkingFolder, EPlant::SearchPath),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+#endif  // _WIN32
 
 }  // namespace

@@ -102,10 +102,10 @@ TEST_P(StretchTest, EveryViewPixelShowsTheMirroredSourcePixel) {
     }
     EXPECT_EQ(wrong, 0);
     const RECT dirty = dc.TakeDirtyRect();
-    EXPECT_EQ(dirty.left, std::max(sc.dst.left, 0));
-    EXPECT_EQ(dirty.top, std::max(sc.dst.top, 0));
-    EXPECT_EQ(dirty.right, std::min(sc.dst.right, img.Width()));
-    EXPECT_EQ(dirty.bottom, std::min(sc.dst.bottom, img.Height()));
+    EXPECT_EQ(dirty.left, std::max<LONG>(sc.dst.left, 0));
+    EXPECT_EQ(dirty.top, std::max<LONG>(sc.dst.top, 0));
+    EXPECT_EQ(dirty.right, std::min<LONG>(sc.dst.right, img.Width()));
+    EXPECT_EQ(dirty.bottom, std::min<LONG>(sc.dst.bottom, img.Height()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,

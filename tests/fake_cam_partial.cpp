@@ -1,12 +1,20 @@
 // A camera library that exports only a few of the entries, for the binding tests.
+#include "camera/CameraApi.h"
+
+#if defined(_WIN32)
+#define PARTIAL_EXPORT __declspec(dllexport)
+#else
+#define PARTIAL_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
-__attribute__((visibility("default"))) int ZOLV_IsCameraConnected(void) {
+PARTIAL_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     return 7;
 }
-__attribute__((visibility("default"))) int ZOLV_GetPeakPos(void*) {
+PARTIAL_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void*) {
     return 3;
 }
-__attribute__((visibility("default"))) int ZOLV_SetSavingMode(int mode) {
+PARTIAL_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
     return mode + 1;
 }
 }

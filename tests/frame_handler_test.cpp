@@ -202,11 +202,11 @@ TEST_P(DisplaySizeTest, SourceFillsTheWholeViewMirrored) {
     };
     Frame();
     EXPECT_TRUE(ViewIsOnlyTheImage());
-    const COLORREF3 near{DepthPalette[500].red, DepthPalette[500].green, DepthPalette[500].blue};
+    const COLORREF3 nearest{DepthPalette[500].red, DepthPalette[500].green, DepthPalette[500].blue};
     const COLORREF3 white{255, 255, 255};
     // Small column 0 is at the right edge; the coloured left half ends exactly at the middle.
-    EXPECT_TRUE(Same(img.GetPixel(X0 + 639, Y0), near));
-    EXPECT_TRUE(Same(img.GetPixel(X0 + 320, Y0 + 479), near));
+    EXPECT_TRUE(Same(img.GetPixel(X0 + 639, Y0), nearest));
+    EXPECT_TRUE(Same(img.GetPixel(X0 + 320, Y0 + 479), nearest));
     EXPECT_TRUE(Same(img.GetPixel(X0 + 319, Y0 + 479), white));
     EXPECT_TRUE(Same(img.GetPixel(X0, Y0), white));
     EXPECT_TRUE(Same(img.GetPixel(X0 - 1, Y0), kBack));

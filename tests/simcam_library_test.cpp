@@ -1,6 +1,5 @@
 // The built stand-in camera library, loaded by path and driven through its exported entries
 // the way the viewer drives it.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,36 +15,11 @@
 #include "simcam/DepthCodes.h"
 #include "simcam/SimScene.h"
 #include "simcam/SimTracker.h"
+#include "tests/support/TestSystem.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// Collects frame-ready messages the library posts from its worker thread.
-struct CTestPort {
-    std::mutex mx;
-    std::condition_variable cv;
-    int nPosts = 0;
-    unsigned int nLastMessage = 0;
-    ZolvMessagePort port{this, &CTestPort::Post};
-
-    static void Post(void* context, unsigned int message) {
-        auto* self = static_cast<CTestPort*>(context);
-        std::lock_guard<std::mutex> lock(self->mx);
-        ++self->nPosts;
-        self->nLastMessage = message;
-        self->cv.notify_all();
-    }
-    int Posts() {
-        std::lock_guard<std::mutex> lock(mx);
-        return nPosts;
-    }
-    // True once at least n messages have arrived; the deadline only guards against a hang.
-    bool WaitFor(int n, std::chrono::milliseconds deadline = 20000ms) {
-        std::unique_lock<std::mutex> lock(mx);
-        return cv.wait_for(lock, deadline, [&] { return nPosts >= n; });
-    }
-};
 
 const char* const kSettingNames[] = {"ZOLVCAM_CONNECTED",   "ZOLVCAM_INIT_RESULT", "ZOLVCAM_PTYPE",
                                      "ZOLVCAM_FPS",         "ZOLVCAM_SCENE",       "ZOLVCAM_SEED",
@@ -55,10 +29,9 @@ class SimCamLibrary : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : kSettingNames) {
-            unsetenv(name);
+            UnsetEnv(name);
         }
-        m_hLib = dlopen(SIMCAM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(m_hLib, nullptr) << dlerror();
+        ASSERT_TRUE(m_module.Load(SIMCAM_LIBRARY_PATH)) << m_module.LastError();
         Resolve(api.ZOLV_IsCameraConnected, "ZOLV_IsCameraConnected");
         Resolve(api.InitZolvCam, "InitZolvCam");
         Resolve(api.ExitZolvCam, "ExitZolvCam");
@@ -90,23 +63,21 @@ protected:
             api.ExitZolvCam();
         }
         for (const char* name : kSettingNames) {
-            unsetenv(name);
+            UnsetEnv(name);
         }
-        if (m_hLib != nullptr) {
-            dlclose(m_hLib);
-        }
+        m_module.Free();
     }
 
     template <typename T>
     void Resolve(T& entry, const char* name) {
-        entry = reinterpret_cast<T>(dlsym(m_hLib, name));
+        entry = reinterpret_cast<T>(m_module.GetProcAddress(name));
         EXPECT_NE(entry, nullptr) << name;
     }
 
     // Opens the connection and applies what the viewer applies at start-up.
     int InitLikeViewer() {
-        const int r =
-            api.InitZolvCam(&m_port.port, WM_FRAME_READY, -1, 30, m_buf[0], m_buf[1], m_buf[2], 2);
+        const int r = api.InitZolvCam(m_port.Target(), WM_FRAME_READY, -1, 30, m_buf[0], m_buf[1],
+                                      m_buf[2], 2);
         if (r != 0) {
             api.ZOLV_SetResolution(0, 640, 480);
             api.ZOLV_SetZoom(50);
@@ -125,9 +96,9 @@ protected:
         void operator()(FrameBuffer* p) const { std::free(p); }
     };
 
-    void* m_hLib = nullptr;
+    CModule m_module;
     CameraApi api;
-    CTestPort m_port;
+    CFramePostCounter m_port;
     std::unique_ptr<FrameBuffer, Free> m_pSource;
     char m_buf[3][64] = {};
 };
@@ -170,7 +141,7 @@ TEST_F(SimCamLibrary, CallsInAnyOrderAreHarmless) {
     EXPECT_NE(api.ZOLV_StartCam(0), 0);
     EXPECT_NE(api.ZOLV_StartCam(0), 0);
     ASSERT_TRUE(m_port.WaitFor(2));
-    EXPECT_EQ(m_port.nLastMessage, WM_FRAME_READY);
+    EXPECT_EQ(m_port.LastMessage(), WM_FRAME_READY);
     EXPECT_NE(api.ZOLV_StopCam(0), 0);
     EXPECT_NE(api.ZOLV_StopCam(0), 0);
     EXPECT_EQ(api.ZOLV_GetObject(m_buf[0], 0), 0);
@@ -202,7 +173,7 @@ TEST_F(SimCamLibrary, SettersRejectValuesOutsideTheirRange) {
 }
 
 TEST_F(SimCamLibrary, FramesArrivePacedAndStopWithTheStream) {
-    setenv("ZOLVCAM_FPS", "20", 1);
+    SetEnv("ZOLVCAM_FPS", "20");
     ASSERT_NE(InitLikeViewer(), 0);
     EXPECT_EQ(m_port.Posts(), 0);  // opening the connection does not stream
     const auto t0 = std::chrono::steady_clock::now();
@@ -223,7 +194,7 @@ TEST_F(SimCamLibrary, FramesArrivePacedAndStopWithTheStream) {
 }
 
 TEST_F(SimCamLibrary, NothingIsPostedAfterExit) {
-    setenv("ZOLVCAM_FPS", "60", 1);
+    SetEnv("ZOLVCAM_FPS", "60");
     ASSERT_NE(InitLikeViewer(), 0);
     ASSERT_NE(api.ZOLV_StartCam(0), 0);
     ASSERT_TRUE(m_port.WaitFor(3));
@@ -237,8 +208,39 @@ TEST_F(SimCamLibrary, NothingIsPostedAfterExit) {
     EXPECT_EQ(api.ZOLV_GetSmallImageW(&w, &h), nullptr);
 }
 
+// A host may unload the library while it streams, without ExitZolvCam. On Linux the unload
+// stops the worker; on Windows, where waiting for a thread inside the unload would deadlock,
+// the running worker holds the library loaded until it is closed.
+TEST_F(SimCamLibrary, UnloadWhileStreamingLeavesNoWorkerInUnloadedCode) {
+    SetEnv("ZOLVCAM_FPS", "100");
+    ASSERT_NE(InitLikeViewer(), 0);
+    ASSERT_NE(api.ZOLV_StartCam(0), 0);
+    ASSERT_TRUE(m_port.WaitFor(2));
+    m_module.Free();
+    api = CameraApi{};
+#if defined(_WIN32)
+    EXPECT_NE(GetModuleHandleW(L"" SIMCAM_LIBRARY_PATH), nullptr);
+    EXPECT_TRUE(m_port.WaitFor(m_port.Posts() + 2));  // still streaming
+    // Loaded again, it is the same camera; closing it lets the worker end and the library go.
+    ASSERT_TRUE(m_module.Load(SIMCAM_LIBRARY_PATH)) << m_module.LastError();
+    Resolve(api.ExitZolvCam, "ExitZolvCam");
+    ASSERT_NE(api.ExitZolvCam, nullptr);
+    EXPECT_EQ(api.ExitZolvCam(), 1);
+    const int closed = m_port.Posts();
+    m_module.Free();
+    api = CameraApi{};
+    EXPECT_EQ(GetModuleHandleW(L"" SIMCAM_LIBRARY_PATH), nullptr);
+    std::this_thread::sleep_for(100ms);  // ten periods
+    EXPECT_EQ(m_port.Posts(), closed);
+#else
+    const int unloaded = m_port.Posts();
+    std::this_thread::sleep_for(100ms);  // ten periods
+    EXPECT_EQ(m_port.Posts(), unloaded);
+#endif
+}
+
 TEST_F(SimCamLibrary, VgaSourceHoldsMillimetreSamplesOfTheSmallImage) {
-    setenv("ZOLVCAM_FPS", "60", 1);
+    SetEnv("ZOLVCAM_FPS", "60");
     ASSERT_NE(InitLikeViewer(), 0);
     ZdTable table{};
     table.fill(-7);
@@ -279,7 +281,7 @@ TEST_F(SimCamLibrary, VgaSourceHoldsMillimetreSamplesOfTheSmallImage) {
 }
 
 TEST_F(SimCamLibrary, QvgaSourceHoldsCodesOfItsTable) {
-    setenv("ZOLVCAM_FPS", "60", 1);
+    SetEnv("ZOLVCAM_FPS", "60");
     ASSERT_NE(InitLikeViewer(), 0);
     ASSERT_NE(api.ZOLV_SetResolution(0, 320, 240), 0);
     ZdTable table{};
@@ -312,8 +314,8 @@ TEST_F(SimCamLibrary, QvgaSourceHoldsCodesOfItsTable) {
 }
 
 TEST_F(SimCamLibrary, PeakPosDescribesTheSmallImageThatFollows) {
-    setenv("ZOLVCAM_FPS", "100", 1);
-    setenv("ZOLVCAM_SCENE", "two-hands", 1);
+    SetEnv("ZOLVCAM_FPS", "100");
+    SetEnv("ZOLVCAM_SCENE", "two-hands");
     ASSERT_NE(InitLikeViewer(), 0);
     ASSERT_NE(api.ZOLV_StartCam(0), 0);
     simcam::CTracker tracker;
@@ -350,9 +352,9 @@ TEST_F(SimCamLibrary, PeakPosDescribesTheSmallImageThatFollows) {
 }
 
 TEST_F(SimCamLibrary, FramesAreTheSceneRenderOfTheirIndex) {
-    setenv("ZOLVCAM_FPS", "100", 1);
-    setenv("ZOLVCAM_SCENE", "two-hands", 1);
-    setenv("ZOLVCAM_SEED", "4242", 1);
+    SetEnv("ZOLVCAM_FPS", "100");
+    SetEnv("ZOLVCAM_SCENE", "two-hands");
+    SetEnv("ZOLVCAM_SEED", "4242");
     ASSERT_NE(InitLikeViewer(), 0);
     ASSERT_NE(api.ZOLV_SetZoom(60), 0);
     ASSERT_TRUE(api.ZOLV_SetDepthRange(300, 1500));
@@ -380,7 +382,7 @@ TEST_F(SimCamLibrary, FramesAreTheSceneRenderOfTheirIndex) {
 }
 
 TEST_F(SimCamLibrary, NearObjectFollowsTheNearestPeak) {
-    setenv("ZOLVCAM_FPS", "120", 1);
+    SetEnv("ZOLVCAM_FPS", "120");
     ASSERT_NE(InitLikeViewer(), 0);
     ASSERT_NE(api.ZOLV_StartCam(0), 0);
     // The hand comes closest around frame 226; watch it approach and leave.
@@ -401,8 +403,8 @@ TEST_F(SimCamLibrary, NearObjectFollowsTheNearestPeak) {
 }
 
 TEST_F(SimCamLibrary, UnplugStopsEverythingAfterItsFrames) {
-    setenv("ZOLVCAM_FPS", "100", 1);
-    setenv("ZOLVCAM_UNPLUG_AFTER", "3", 1);
+    SetEnv("ZOLVCAM_FPS", "100");
+    SetEnv("ZOLVCAM_UNPLUG_AFTER", "3");
     ASSERT_NE(InitLikeViewer(), 0);
     EXPECT_EQ(api.ZOLV_IsCameraConnected(), 1);
     ASSERT_NE(api.ZOLV_StartCam(0), 0);
@@ -425,8 +427,10 @@ TEST_F(SimCamLibrary, UnplugStopsEverythingAfterItsFrames) {
     EXPECT_NE(api.ZOLV_StopCam(0), 0);
 }
 
+#if !defined(_WIN32)
 // A host may stop or close the camera from inside post(); the worker is the calling thread
-// then, so the library must not wait for it.
+// then, so the library must not wait for it. (Windows has no such call: the library posts to a
+// window, whose thread handles the message.)
 struct CReentrantPort {
     CameraApi* pApi = nullptr;
     bool bExit = false;
@@ -457,7 +461,7 @@ struct CReentrantPort {
 };
 
 TEST_F(SimCamLibrary, StopOrExitFromInsidePostEndsTheStream) {
-    setenv("ZOLVCAM_FPS", "100", 1);
+    SetEnv("ZOLVCAM_FPS", "100");
     for (bool bExit : {false, true}) {
         CReentrantPort port;
         port.pApi = &api;
@@ -475,37 +479,38 @@ TEST_F(SimCamLibrary, StopOrExitFromInsidePostEndsTheStream) {
         EXPECT_NE(api.ExitZolvCam(), 0);
     }
 }
+#endif
 
 TEST_F(SimCamLibrary, SettingsComeFromTheEnvironment) {
-    setenv("ZOLVCAM_CONNECTED", "0", 1);
+    SetEnv("ZOLVCAM_CONNECTED", "0");
     EXPECT_EQ(api.ZOLV_IsCameraConnected(), 0);
     EXPECT_EQ(InitLikeViewer(), 0);
-    setenv("ZOLVCAM_CONNECTED", "1", 1);
+    SetEnv("ZOLVCAM_CONNECTED", "1");
     EXPECT_EQ(api.ZOLV_IsCameraConnected(), 1);
 
-    setenv("ZOLVCAM_INIT_RESULT", "0", 1);
+    SetEnv("ZOLVCAM_INIT_RESULT", "0");
     EXPECT_EQ(InitLikeViewer(), 0);
     EXPECT_EQ(api.ZOLV_StartCam(0), 0);
-    unsetenv("ZOLVCAM_INIT_RESULT");
+    UnsetEnv("ZOLVCAM_INIT_RESULT");
 
     // The product type is asked for before the connection is opened.
-    setenv("ZOLVCAM_PTYPE", "7", 1);
+    SetEnv("ZOLVCAM_PTYPE", "7");
     EXPECT_EQ(api.ZOLV_GetPType(0), 7);
     int info[2] = {0, 0};
     EXPECT_EQ(api.ZOLV_GetDeviceInfo(0, info), 1);
     EXPECT_EQ(info[1], 7);
-    setenv("ZOLVCAM_PTYPE", "0", 1);
+    SetEnv("ZOLVCAM_PTYPE", "0");
     EXPECT_EQ(api.ZOLV_GetPType(0), 0);
     ASSERT_NE(InitLikeViewer(), 0);
-    setenv("ZOLVCAM_PTYPE", "5", 1);
+    SetEnv("ZOLVCAM_PTYPE", "5");
     EXPECT_EQ(api.ZOLV_GetPType(0), 0);  // an open connection keeps what it read
 }
 
 TEST_F(SimCamLibrary, BadSettingsFallBackAndSaySoOnce) {
-    setenv("ZOLVCAM_PTYPE", "seven", 1);
-    setenv("ZOLVCAM_FPS", "0", 1);
-    setenv("ZOLVCAM_SCENE", "three-hands", 1);
-    setenv("ZOLVCAM_UNPLUG_AFTER", "-4", 1);
+    SetEnv("ZOLVCAM_PTYPE", "seven");
+    SetEnv("ZOLVCAM_FPS", "0");
+    SetEnv("ZOLVCAM_SCENE", "three-hands");
+    SetEnv("ZOLVCAM_UNPLUG_AFTER", "-4");
     testing::internal::CaptureStderr();
     EXPECT_EQ(api.ZOLV_GetPType(0), 1);
     EXPECT_EQ(api.ZOLV_GetPType(0), 1);
@@ -524,8 +529,8 @@ TEST_F(SimCamLibrary, BadSettingsFallBackAndSaySoOnce) {
 }
 
 TEST_F(SimCamLibrary, EmptySceneTracksNothingAtAnyRange) {
-    setenv("ZOLVCAM_FPS", "100", 1);
-    setenv("ZOLVCAM_SCENE", "empty", 1);
+    SetEnv("ZOLVCAM_FPS", "100");
+    SetEnv("ZOLVCAM_SCENE", "empty");
     ASSERT_NE(InitLikeViewer(), 0);
     ASSERT_NE(api.ZOLV_SetDepthRange(0, 16000), 0);
     ASSERT_NE(api.ZOLV_StartCam(0), 0);

@@ -188,8 +188,10 @@ TEST(SimScene, SensorLeavesHolesAtEdgesAndBeyondRange) {
     ASSERT_EQ(track.nCount, 1);
     const RECT& r = track.obj[0].rcObject;
     int outlineHoles = 0;
-    for (int y = std::max(0, r.top - 1); y < std::min(kSmallHeight, r.bottom + 1); ++y) {
-        for (int x = std::max(0, r.left - 1); x < std::min(kSmallWidth, r.right + 1); ++x) {
+    const int x0 = std::max<LONG>(0, r.left - 1), x1 = std::min<LONG>(kSmallWidth, r.right + 1);
+    const int y0 = std::max<LONG>(0, r.top - 1), y1 = std::min<LONG>(kSmallHeight, r.bottom + 1);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             outlineHoles += depth[y * kSmallWidth + x] == 0 ? 1 : 0;
         }
     }

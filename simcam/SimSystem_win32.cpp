@@ -1,0 +1,100 @@
+#include "platform/WinTypes.h"
+#include "simcam/SimSystem.h"
+
+namespace simcam {
+
+const char* const kLibraryName = "zolvEYE_CAM";
+
+namespace {
+
+void PostToWindow(void* context, unsigned int message) {
+    // Fails quietly once the window is gone; the host's thread takes the message from its queue.
+    PostMessageW(static_cast<HWND>(context), message, 0, 0);
+}
+
+}  // namespace
+
+bool PortFromWindowArg(void* window, ZolvMessagePort* port) {
+    if (window == nullptr || !IsWindow(static_cast<HWND>(window))) {
+        *port = {};
+        return false;
+    }
+    *port = ZolvMessagePort{window, &PostToWindow};
+    return true;
+}
+
+const char* EnvironmentValue(const char* name) {
+    // The process environment itself, not a C runtime's copy of it: the host may use another
+    // runtime than this library, and its changes reach the process environment either way.
+    // A plain buffer per thread: a thread_local with a destructor would pin the library.
+    thread_local char t_value[256];
+    SetLastError(ERROR_SUCCESS);
+    const DWORD n = GetEnvironmentVariableA(name, t_value, sizeof t_value);
+    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+        return nullptr;
+    }
+    if (n >= sizeof t_value) {
+        return "(longer than 255 characters)";  // no setting is that long: reported as bad
+    }
+    t_value[n] = '\0';
+    return t_value;
+}
+
+bool WorkerKeepsLibraryLoaded() {
+    return true;
+}
+
+struct WorkerThreadEntry {
+    // The thread holds a reference to the module that holds this code, taken before it was
+    // created, and drops it only as it ends: a host that unloads the library without
+    // ExitZolvCam cannot pull the code from under a running worker.
+    static DWORD WINAPI Run(void* self) {
+        auto* thread = static_cast<CWorkerThread*>(self);
+        HMODULE hModule = nullptr;
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&WorkerThreadEntry::Run), &hModule);
+        thread->m_pfnMain(thread->m_pArg);
+        FreeLibraryAndExitThread(hModule, 0);
+    }
+};
+
+CWorkerThread::~CWorkerThread() {
+    // Never waits: see WorkerKeepsLibraryLoaded.
+    if (m_bJoinable) {
+        CloseHandle(reinterpret_cast<HANDLE>(m_hThread));
+    }
+}
+
+bool CWorkerThread::Start(void (*fn)(void*), void* arg) {
+    if (m_bJoinable) {
+        return false;
+    }
+    m_pfnMain = fn;
+    m_pArg = arg;
+    HMODULE hModule = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&WorkerThreadEntry::Run), &hModule)) {
+        return false;
+    }
+    HANDLE hThread = CreateThread(nullptr, 0, &WorkerThreadEntry::Run, this, 0, nullptr);
+    if (hThread == nullptr) {
+        FreeLibrary(hModule);
+        return false;
+    }
+    m_hThread = reinterpret_cast<uintptr_t>(hThread);
+    m_bJoinable = true;
+    return true;
+}
+
+void CWorkerThread::Join() {
+    if (!m_bJoinable) {
+        return;
+    }
+    const HANDLE hThread = reinterpret_cast<HANDLE>(m_hThread);
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    m_bJoinable = false;
+}
+
+}  // namespace simcam
