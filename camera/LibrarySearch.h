@@ -11,9 +11,9 @@
 // File name of the camera library on this operating system.
 extern const char* const kCameraLibraryName;
 
-// Loads the camera library into module by absolute path: from firstDir (when absolute), then
-// from the places this operating system's search allows that cannot lead into the current
-// directory. False when no file could be loaded; module is then unloaded.
+// Loads the camera library into module, only ever by absolute path: from firstDir (when
+// absolute), then from the places this operating system's search allows that cannot lead into
+// the current directory. False when no file could be loaded; module is then unloaded.
 bool LoadCameraModule(CModule& module, const std::string& firstDir);
 
 // Directory of the running executable; empty when it cannot be read.
@@ -24,8 +24,9 @@ std::string ExecutableDirectory();
 // empty elements kept; an empty path has no elements.
 std::vector<std::string_view> SplitSearchPath(std::string_view searchPath);
 
-// True when a relative element of searchPath (empty, ".", or any other relative directory,
-// all resolved against the current directory) holds fileName. The loader's search by bare
-// name would then find that file, so the binding does not search by bare name at all.
-bool SearchPathReachesWorkingDir(std::string_view searchPath, const char* fileName);
+// The files tried, in order: the library in firstDir (when absolute); in each search-path
+// element that is absolute, free of loader expansions ($) and not the current directory under
+// any name; then in the system's library folders.
+std::vector<std::string> CameraLibraryCandidates(std::string_view firstDir,
+                                                 std::string_view searchPath);
 #endif

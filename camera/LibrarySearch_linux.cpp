@@ -1,4 +1,5 @@
-#include <sys/stat.h>
+#include <limits.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 
@@ -8,42 +9,82 @@ const char* const kCameraLibraryName = "libzolvEYE_CAM.so";
 
 namespace {
 
+// The folders the system keeps its own libraries in, most specific first. The dynamic
+// loader's search by bare name is never used: it would also try relative search-path elements
+// and their hwcaps subfolders, all under the current directory.
+#if defined(__x86_64__)
+#define ZOLV_MULTIARCH "x86_64-linux-gnu"
+#elif defined(__aarch64__)
+#define ZOLV_MULTIARCH "aarch64-linux-gnu"
+#elif defined(__i386__)
+#define ZOLV_MULTIARCH "i386-linux-gnu"
+#endif
+constexpr const char* kSystemFolders[] = {
+#if defined(ZOLV_MULTIARCH)
+    "/usr/local/lib/" ZOLV_MULTIARCH,
+    "/lib/" ZOLV_MULTIARCH,
+    "/usr/lib/" ZOLV_MULTIARCH,
+#endif
+    "/usr/local/lib",
+    "/lib",
+    "/usr/lib",
+};
+
 bool IsAbsolute(std::string_view dir) {
     return !dir.empty() && dir.front() == '/';
 }
 
-bool TryDirectory(CModule& module, std::string_view dir) {
-    if (!IsAbsolute(dir)) {
-        return false;
-    }
+std::string RealPath(const std::string& path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) != nullptr ? std::string(buf) : std::string();
+}
+
+std::string InFolder(std::string_view dir) {
     std::string path(dir);
     if (path.back() != '/') {
         path += '/';
     }
-    path += kCameraLibraryName;
-    return module.Load(path);
+    return path + kCameraLibraryName;
 }
 
 }  // namespace
 
-bool LoadCameraModule(CModule& module, const std::string& firstDir) {
-    if (TryDirectory(module, firstDir)) {
-        return true;
+std::vector<std::string> CameraLibraryCandidates(std::string_view firstDir,
+                                                 std::string_view searchPath) {
+    std::vector<std::string> out;
+    // The executable's own folder is trusted even when it is the current directory: whoever
+    // can write there can replace the viewer itself.
+    if (IsAbsolute(firstDir)) {
+        out.push_back(InFolder(firstDir));
     }
-    const char* env = std::getenv("LD_LIBRARY_PATH");
-    const std::string_view searchPath = env != nullptr ? env : "";
-    // Absolute directories of the search path by full path; the loader's own search below
-    // would also try relative elements, which name places under the current directory.
+    const std::string cwd = RealPath(".");
     for (const std::string_view dir : SplitSearchPath(searchPath)) {
-        if (TryDirectory(module, dir)) {
+        // Only absolute folders, without the loader's $ORIGIN / $LIB / $PLATFORM expansions,
+        // and none that is the current directory under another name (/proc/self/cwd, a link).
+        if (!IsAbsolute(dir) || dir.find('$') != std::string_view::npos) {
+            continue;
+        }
+        const std::string real = RealPath(std::string(dir));
+        if (real.empty() || (!cwd.empty() && real == cwd)) {
+            continue;
+        }
+        out.push_back(InFolder(dir));
+    }
+    for (const char* dir : kSystemFolders) {
+        out.push_back(InFolder(dir));
+    }
+    return out;
+}
+
+bool LoadCameraModule(CModule& module, const std::string& firstDir) {
+    const char* env = std::getenv("LD_LIBRARY_PATH");
+    for (const std::string& path : CameraLibraryCandidates(firstDir, env != nullptr ? env : "")) {
+        if (module.Load(path)) {
             return true;
         }
     }
-    if (SearchPathReachesWorkingDir(searchPath, kCameraLibraryName)) {
-        module.Free();
-        return false;
-    }
-    return module.Load(kCameraLibraryName);
+    module.Free();
+    return false;
 }
 
 std::vector<std::string_view> SplitSearchPath(std::string_view searchPath) {
@@ -63,21 +104,4 @@ std::vector<std::string_view> SplitSearchPath(std::string_view searchPath) {
         start = end + 1;
     }
     return parts;
-}
-
-bool SearchPathReachesWorkingDir(std::string_view searchPath, const char* fileName) {
-    for (const std::string_view dir : SplitSearchPath(searchPath)) {
-        if (IsAbsolute(dir)) {
-            continue;
-        }
-        // An empty element means the current directory; any other relative one lies below it.
-        std::string path = dir.empty() ? std::string(".") : std::string(dir);
-        path += '/';
-        path += fileName;
-        struct stat st {};
-        if (stat(path.c_str(), &st) == 0) {
-            return true;
-        }
-    }
-    return false;
 }

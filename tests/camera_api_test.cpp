@@ -174,41 +174,6 @@ TEST_F(CameraApiTest, AbsoluteSearchPathDirectoryIsTriedByFullPath) {
     rmdir(empty.c_str());
 }
 
-// A fresh process whose loader honours an empty search-path element (the current directory):
-// a bare-name load there would pick up a library planted in the current directory, the
-// binding must not.
-TEST(CameraApiDeathTest, LibraryInTheWorkingDirectoryIsNeverLoaded) {
-    const std::string planted = MakeTempDir();
-    const std::string empty = MakeTempDir();
-    ASSERT_FALSE(planted.empty());
-    ASSERT_FALSE(empty.empty());
-    const std::string file = planted + "/" + kCameraLibraryName;
-    ASSERT_TRUE(CopyFile(std::string(ZOLV_PARTIAL_CAM_DIR) + "/" + kCameraLibraryName, file));
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    {
-        CSearchPathGuard guard;
-        setenv("LD_LIBRARY_PATH", ":", 1);
-        EXPECT_EXIT(
-            {
-                if (chdir(planted.c_str()) != 0) {
-                    _exit(3);
-                }
-                CModule probe;
-                const bool bRawFinds = probe.Load(kCameraLibraryName);
-                probe.Free();
-                CModule module;
-                const bool bBindingLoads = LoadCameraLibraryFrom(module, empty);
-                // 0: refused as it must be; 1: loaded from the working directory;
-                // 2: this process's loader did not see the planted file at all.
-                _exit(!bRawFinds ? 2 : (bBindingLoads ? 1 : 0));
-            },
-            ::testing::ExitedWithCode(0), "");
-    }
-    std::remove(file.c_str());
-    rmdir(planted.c_str());
-    rmdir(empty.c_str());
-}
-
 TEST(ExecutableDirectoryTest, HoldsThisTestProgram) {
     const std::string dir = ExecutableDirectory();
     ASSERT_FALSE(dir.empty());
@@ -224,9 +189,10 @@ TEST(SearchPathTest, SplitsOnColonAndSemicolonKeepingEmptyElements) {
     EXPECT_EQ(SplitSearchPath("/only"), V{"/only"});
 }
 
-// Relative elements of the search path are resolved against the current directory, so a
-// library planted there would be found by a bare-name load.
-class WorkingDirTest : public ::testing::Test {
+// The files the binding tries, from inside a working directory of its own: search-path
+// elements that are relative, use the loader's $ expansions or name the working directory
+// under another name never make it into the list.
+class CandidatesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char buf[4096];
@@ -235,47 +201,148 @@ protected:
         m_strDir = MakeTempDir();
         ASSERT_FALSE(m_strDir.empty());
         ASSERT_EQ(mkdir((m_strDir + "/sub").c_str(), 0700), 0);
+        m_strLink = m_strDir + "-link";
+        ASSERT_EQ(symlink(m_strDir.c_str(), m_strLink.c_str()), 0);
         ASSERT_EQ(chdir(m_strDir.c_str()), 0);
     }
     void TearDown() override {
         ASSERT_EQ(chdir(m_strOldCwd.c_str()), 0);
-        std::remove((m_strDir + "/sub/" + kCameraLibraryName).c_str());
-        std::remove((m_strDir + "/" + kCameraLibraryName).c_str());
+        unlink(m_strLink.c_str());
         rmdir((m_strDir + "/sub").c_str());
         rmdir(m_strDir.c_str());
     }
-    void Plant(const std::string& rel) { std::ofstream(m_strDir + "/" + rel) << "x"; }
+    // The candidates between the first folder's and the system folders'.
+    std::vector<std::string> FromSearchPath(const std::string& searchPath) const {
+        std::vector<std::string> all = CameraLibraryCandidates("", searchPath);
+        const size_t nSystem = CameraLibraryCandidates("", "").size();
+        all.resize(all.size() - nSystem);
+        return all;
+    }
 
-    std::string m_strOldCwd;
-    std::string m_strDir;
+    std::string m_strOldCwd, m_strDir, m_strLink;
 };
 
-TEST_F(WorkingDirTest, NothingPlantedReachesNothing) {
-    for (const char* path : {"", ":", ".", "sub", "/usr/lib:", "./sub:."}) {
-        EXPECT_FALSE(SearchPathReachesWorkingDir(path, kCameraLibraryName)) << path;
-    }
-}
-
-TEST_F(WorkingDirTest, EmptyOrDotElementReachesAPlantedLibrary) {
-    Plant(kCameraLibraryName);
+TEST_F(CandidatesTest, OnlyAbsoluteFoldersOtherThanTheWorkingDirectoryAreTried) {
+    using V = std::vector<std::string>;
+    const std::string lib = std::string("/") + kCameraLibraryName;
     struct Case {
-        const char* path;
-        bool reaches;
+        std::string searchPath;
+        V expected;
     };
-    for (const Case& c :
-         {Case{"", false}, Case{":", true}, Case{"/usr/lib:", true}, Case{":/usr/lib", true},
-          Case{"/usr/lib::/lib", true}, Case{".", true}, Case{"/usr/lib;.", true}, Case{"./", true},
-          Case{"sub", false}, Case{"/usr/lib", false}, Case{m_strDir.c_str(), false}}) {
-        EXPECT_EQ(SearchPathReachesWorkingDir(c.path, kCameraLibraryName), c.reaches) << c.path;
+    const Case cases[] = {
+        {"", V{}},
+        {":", V{}},
+        {".", V{}},
+        {"./", V{}},
+        {"sub", V{}},
+        {"./sub", V{}},
+        {"$LIB", V{}},
+        {"${PLATFORM}", V{}},
+        {"/usr/$LIB", V{}},
+        {"$ORIGIN/..", V{}},
+        {"/proc/self/cwd", V{}},
+        {m_strDir, V{}},
+        {m_strLink, V{}},
+        {m_strDir + "/.", V{}},
+        {"/nonexistent", V{}},
+        {"/usr/lib:./sub::" + m_strDir + "/sub", V{"/usr/lib" + lib, m_strDir + "/sub" + lib}},
+        {"/tmp;/usr/lib/", V{"/tmp" + lib, "/usr/lib/" + std::string(kCameraLibraryName)}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FromSearchPath(c.searchPath), c.expected) << "LD_LIBRARY_PATH=" << c.searchPath;
     }
 }
 
-TEST_F(WorkingDirTest, RelativeSubdirectoryReachesAPlantedLibrary) {
-    Plant(std::string("sub/") + kCameraLibraryName);
-    EXPECT_TRUE(SearchPathReachesWorkingDir("sub", kCameraLibraryName));
-    EXPECT_TRUE(SearchPathReachesWorkingDir("/usr/lib:./sub", kCameraLibraryName));
-    EXPECT_FALSE(SearchPathReachesWorkingDir(":", kCameraLibraryName));
+TEST_F(CandidatesTest, TheExecutablesFolderComesFirstAndTheSystemFoldersLast) {
+    const std::vector<std::string> all = CameraLibraryCandidates(m_strDir, "/tmp");
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[0], m_strDir + "/" + kCameraLibraryName);  // even as the working directory
+    EXPECT_EQ(all[1], std::string("/tmp/") + kCameraLibraryName);
+    EXPECT_EQ(all.back(), std::string("/usr/lib/") + kCameraLibraryName);
+    for (const std::string& path : all) {
+        EXPECT_EQ(path.front(), '/') << path;
+    }
+    EXPECT_EQ(CameraLibraryCandidates("relative", "").front().front(), '/');
 }
+
+// A library planted in or under the working directory, with a search path that makes the
+// system's own loader look there. A fresh process (the loader reads the search path when the
+// process starts) lets the binding look for the library; the planted constructor must never
+// run. The same process then asks the loader by bare name, which shows the plant was within
+// the loader's reach.
+struct PlantCase {
+    const char* name;
+    const char* searchPath;
+    const char* folder;  // where the library is planted, under the working directory
+    // The loader looks there on every machine we build on (Debian 12's glibc); the higher
+    // hwcaps levels depend on the processor, and an empty search path is ignored.
+    bool bLoaderMustReach;
+};
+
+void PrintTo(const PlantCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlantedLibraryTest : public ::testing::TestWithParam<PlantCase> {};
+
+TEST_P(PlantedLibraryTest, ItsConstructorNeverRuns) {
+    const PlantCase& c = GetParam();
+    const std::string root = MakeTempDir();
+    const std::string empty = MakeTempDir();
+    ASSERT_FALSE(root.empty());
+    ASSERT_FALSE(empty.empty());
+    const std::string folder = root + "/" + c.folder;
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(CopyFile(std::string(ZOLV_PLANTED_CAM_DIR) + "/" + kCameraLibraryName,
+                         folder + "/" + kCameraLibraryName));
+    const std::string mark = root + "/planted-ran";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        CSearchPathGuard guard;
+        setenv("LD_LIBRARY_PATH", c.searchPath, 1);
+        setenv("ZOLV_PLANTED_MARK", mark.c_str(), 1);
+        // 0: never loaded, and the loader alone does reach it; 2: never loaded, and the loader
+        // alone does not reach it here; 1: the binding loaded it.
+        EXPECT_EXIT(
+            {
+                if (chdir(root.c_str()) != 0) {
+                    _exit(3);
+                }
+                CModule module;
+                LoadCameraLibraryFrom(module, empty);
+                module.Free();
+                if (FileExists(mark)) {
+                    _exit(1);
+                }
+                CModule probe;
+                probe.Load(kCameraLibraryName);
+                _exit(FileExists(mark) ? 0 : 2);
+            },
+            [&c](int status) {
+                return WIFEXITED(status) && (WEXITSTATUS(status) == 0 ||
+                                             (!c.bLoaderMustReach && WEXITSTATUS(status) == 2));
+            },
+            "");
+        unsetenv("ZOLV_PLANTED_MARK");
+    }
+    ASSERT_EQ(std::system(("rm -rf '" + root + "' '" + empty + "'").c_str()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlantedLibraryTest,
+    ::testing::Values(PlantCase{"EmptyPath", "", ".", false},  // set but empty: ignored
+                      PlantCase{"EmptyElement", ":", ".", true}, PlantCase{"Dot", ".", ".", true},
+                      PlantCase{"DotSub", "./sub", "sub", true},
+                      PlantCase{"Lib", "$LIB", "lib/x86_64-linux-gnu", true},
+                      PlantCase{"Platform", "${PLATFORM}", "x86_64", true},
+                      PlantCase{"ProcSelfCwd", "/proc/self/cwd", ".", true},
+                      PlantCase{"HwcapsV2", ".", "glibc-hwcaps/x86-64-v2", true},
+                      PlantCase{"HwcapsV3", ".", "glibc-hwcaps/x86-64-v3", false},
+                      PlantCase{"HwcapsV4", ".", "glibc-hwcaps/x86-64-v4", false},
+                      PlantCase{"Tls", ".", "tls", true},
+                      PlantCase{"PlatformFolder", ".", "x86_64", true}),
+    [](const ::testing::TestParamInfo<PlantCase>& info) { return std::string(info.param.name); });
+
 #else   // _WIN32
 
 TEST(ExecutableDirectoryTest, HoldsThisTestProgram) {
