@@ -31,6 +31,47 @@ bool ParseSettingInt(const char* text, int64_t lo, int64_t hi, int64_t* out) {
     return true;
 }
 
+std::string QuoteSettingValue(std::string_view value) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string_view shown = value.substr(0, kQuotedValueMax);
+    std::string out = "\"";
+    for (const char ch : shown) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                // Control characters and anything outside plain ASCII (a terminal may take a
+                // byte from 0x80 on as the start of a control sequence) are shown as codes.
+                if (c < 0x20 || c >= 0x7F) {
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+    if (value.size() > shown.size()) {
+        out += "... (" + std::to_string(value.size()) + " bytes)";
+    }
+    return out;
+}
+
 CSettingsReader::CSettingsReader(Lookup lookup, Warn warn)
     : m_lookup(std::move(lookup)), m_warn(std::move(warn)) {}
 
@@ -49,8 +90,8 @@ void CSettingsReader::WarnOnce(const char* name, const char* value, const std::s
         return;
     }
     m_warned[name] = value;
-    m_warn(std::string(kLibraryName) + ": " + name + "=\"" + value + "\" is not " + expected +
-           "; using " + fallback);
+    m_warn(std::string(kLibraryName) + ": " + name + "=" + QuoteSettingValue(value) + " is not " +
+           expected + "; using " + fallback);
 }
 
 int64_t CSettingsReader::ReadInt(const char* name, int64_t lo, int64_t hi, int64_t fallback,

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "simcam/SimTypes.h"
 
@@ -32,6 +33,14 @@ bool ParseSettingInt(const char* text, int64_t lo, int64_t hi, int64_t* out);
 
 // Reads settings through a lookup (null result = unset) and reports bad values through warn.
 // Each distinct bad value of a variable is reported once per reader.
+// How much of a bad value a warning shows.
+inline constexpr size_t kQuotedValueMax = 40;
+
+// value in double quotes, safe to print on a terminal: quotes, backslashes and control
+// characters escaped, bytes outside plain ASCII as \xHH, and cut after kQuotedValueMax bytes
+// (the full length is then added).
+std::string QuoteSettingValue(std::string_view value);
+
 class CSettingsReader {
 public:
     using Lookup = std::function<const char*(const char* name)>;

@@ -205,3 +205,37 @@ TEST(SimSettingsRead, BadValuesFallBackAndAreReportedOncePerValue) {
     ASSERT_EQ(env.warnings.size(), 7u);  // a different bad value is news
     EXPECT_NE(env.warnings[6].find("ZOLVCAM_FPS=\"fast\""), std::string::npos);
 }
+
+TEST(SimSettingsRead, BadValuesAreQuotedSafelyAndCutShort) {
+    struct Case {
+        std::string value;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"soon", "\"soon\""},
+        {"", "\"\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"line\nnext\r\t", "\"line\\nnext\\r\\t\""},
+        {"\x1b[31mred\x1b[0m", "\"\\x1b[31mred\\x1b[0m\""},
+        {std::string("nul\0x", 5), "\"nul\\x00x\""},
+        {"\x7f\x9b\xc3\xa9", "\"\\x7f\\x9b\\xc3\\xa9\""},
+        {std::string(kQuotedValueMax, 'z'), "\"" + std::string(kQuotedValueMax, 'z') + "\""},
+        {std::string(131072, 'y'),
+         "\"" + std::string(kQuotedValueMax, 'y') + "\"... (131072 bytes)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuoteSettingValue(c.value), c.quoted) << c.quoted;
+    }
+
+    // In the warning line: nothing of a hostile value reaches the terminal raw.
+    FakeEnvironment env;
+    env.vars = {{"ZOLVCAM_SCENE", "x\n\x1b]0;owned\x07" + std::string(200000, 'A')}};
+    CSettingsReader reader = env.Reader();
+    reader.ReadAll();
+    ASSERT_EQ(env.warnings.size(), 1u);
+    const std::string& line = env.warnings[0];
+    EXPECT_LT(line.size(), 200u);
+    EXPECT_EQ(line.find_first_of(std::string("\n\r\x1b\x07", 4)), std::string::npos) << line;
+    EXPECT_NE(line.find("ZOLVCAM_SCENE=\"x\\n\\x1b]0;owned\\x07AAAA"), std::string::npos) << line;
+    EXPECT_NE(line.find("(200012 bytes)"), std::string::npos) << line;
+}
