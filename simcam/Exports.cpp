@@ -1,9 +1,12 @@
 // The library's entry points: C linkage, the binding's calling convention, the only symbols
 // the library exports (exports.map narrows the shared object to them, zolvEYE_CAM.def names
 // them for the DLL).
+#include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "simcam/SimCamera.h"
+#include "simcam/SimSystem.h"
 
 #if defined(_WIN32)
 #define ZOLV_EXPORT extern "C"
@@ -18,6 +21,16 @@ simcam::CSimCamera& Camera() {
     return camera;
 }
 
+// With ZOLVCAM_TRACE=1 the connection's life is told on standard error, one line per call, so a
+// test can see that the host opened and closed it.
+void Trace(const char* call) {
+    const char* trace = simcam::EnvironmentValue("ZOLVCAM_TRACE");
+    if (trace != nullptr && std::strcmp(trace, "1") == 0) {
+        std::fprintf(stderr, "%s: %s\n", simcam::kLibraryName, call);
+        std::fflush(stderr);
+    }
+}
+
 }  // namespace
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
@@ -28,18 +41,22 @@ ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
 // nothing this camera uses.
 ZOLV_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void* buf0,
                                       void* buf1, void* buf2, int camMode) {
+    Trace("InitZolvCam");
     return Camera().Init(window, message, buf0, buf1, buf2, camMode);
 }
 
 ZOLV_EXPORT int ZOLV_CALL ExitZolvCam(void) {
+    Trace("ExitZolvCam");
     return Camera().Exit();
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
+    Trace("ZOLV_StartCam");
     return Camera().Start();
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
+    Trace("ZOLV_StopCam");
     return Camera().Stop();
 }
 
