@@ -44,17 +44,17 @@ std::string ExecutableDirectory() {
     return DirectoryOf(ExecutablePath());
 }
 
-bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir) {
+bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir, std::string* pWhy) {
     UnloadCameraLibrary(module);
-    if (!LoadCameraModule(module, searchDir)) {
+    if (!LoadCameraModule(module, searchDir, pWhy)) {
         return false;
     }
     ResolveAll(module, g_cam);
     return true;
 }
 
-bool LoadCameraLibrary(CModule& module) {
-    return LoadCameraLibraryFrom(module, ExecutableDirectory());
+bool LoadCameraLibrary(CModule& module, std::string* pWhy) {
+    return LoadCameraLibraryFrom(module, ExecutableDirectory(), pWhy);
 }
 
 void UnloadCameraLibrary(CModule& module) {

@@ -85,10 +85,12 @@ extern int g_nCamMode;
 // Loads the camera library from the directory that holds the running executable, else from
 // the system's library folders (never the current directory), and resolves every entry into
 // g_cam. False when the file cannot be loaded; module stays unloaded then.
-bool LoadCameraLibrary(CModule& module);
+// pWhy, when given, receives every path tried with the loader's reason when nothing loads.
+bool LoadCameraLibrary(CModule& module, std::string* pWhy = nullptr);
 
 // Same, looking in searchDir first instead of the executable's directory (tests).
-bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir);
+bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir,
+                           std::string* pWhy = nullptr);
 
 // Clears every entry of g_cam and unloads the module.
 void UnloadCameraLibrary(CModule& module);

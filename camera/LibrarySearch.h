@@ -13,8 +13,9 @@ extern const char* const kCameraLibraryName;
 
 // Loads the camera library into module, only ever by absolute path: from firstDir (when
 // absolute), then from the places this operating system's search allows that cannot lead into
-// the current directory. False when no file could be loaded; module is then unloaded.
-bool LoadCameraModule(CModule& module, const std::string& firstDir);
+// the current directory. False when no file could be loaded; module is then unloaded and, when
+// pWhy is given, it receives every path tried with the loader's reason, in one line.
+bool LoadCameraModule(CModule& module, const std::string& firstDir, std::string* pWhy = nullptr);
 
 // Directory of the running executable; empty when it cannot be read.
 std::string ExecutableDirectory();

@@ -76,14 +76,20 @@ std::vector<std::string> CameraLibraryCandidates(std::string_view firstDir,
     return out;
 }
 
-bool LoadCameraModule(CModule& module, const std::string& firstDir) {
+bool LoadCameraModule(CModule& module, const std::string& firstDir, std::string* pWhy) {
     const char* env = std::getenv("LD_LIBRARY_PATH");
+    std::string why;
     for (const std::string& path : CameraLibraryCandidates(firstDir, env != nullptr ? env : "")) {
         if (module.Load(path)) {
             return true;
         }
+        // The loader's text names the file and says why (missing, wrong class, a dependency).
+        why += (why.empty() ? "" : "; ") + module.LastError();
     }
     module.Free();
+    if (pWhy != nullptr) {
+        *pWhy = why;
+    }
     return false;
 }
 

@@ -13,7 +13,8 @@ bool IsAbsolute(std::string_view dir) {
 
 }  // namespace
 
-bool LoadCameraModule(CModule& module, const std::string& firstDir) {
+bool LoadCameraModule(CModule& module, const std::string& firstDir, std::string* pWhy) {
+    std::string why;
     if (IsAbsolute(firstDir)) {
         std::string path = firstDir;
         if (path.back() != '\\' && path.back() != '/') {
@@ -23,8 +24,16 @@ bool LoadCameraModule(CModule& module, const std::string& firstDir) {
         if (module.Load(path)) {
             return true;
         }
+        why = module.LastError();
     }
     // A bare name is searched in the application's and the system's folders only (see
     // CModule::Load): never the current folder or PATH.
-    return module.Load(kCameraLibraryName);
+    if (module.Load(kCameraLibraryName)) {
+        return true;
+    }
+    why += (why.empty() ? "" : "; ") + module.LastError();
+    if (pWhy != nullptr) {
+        *pWhy = why;
+    }
+    return false;
 }

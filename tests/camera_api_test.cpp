@@ -121,6 +121,36 @@ TEST_F(CameraApiTest, DirectoryWithoutTheLibraryFailsAndDropsEarlierEntries) {
     RemoveDir(empty);
 }
 
+// What a user needs to tell a missing file from a broken one: every place tried, with the
+// loader's own reason, in one line.
+TEST_F(CameraApiTest, AFailedLoadSaysWhereItLookedAndWhy) {
+    {
+        CModule probe;
+        if (probe.Load(kCameraLibraryName)) {
+            GTEST_SKIP() << "a camera library is installed on the system search path";
+        }
+    }
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+#if defined(_WIN32)
+    const std::string junk = dir + "\\" + kCameraLibraryName;
+#else
+    const std::string junk = dir + "/" + kCameraLibraryName;
+#endif
+    std::ofstream(junk, std::ios::binary) << "not a library";
+    std::string why;
+    EXPECT_FALSE(LoadCameraLibraryFrom(module, dir, &why));
+    EXPECT_NE(why.find(junk), std::string::npos) << why;  // the broken file, named
+    EXPECT_NE(why.find("; "), std::string::npos) << why;  // and the places after it
+    EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    EXPECT_GT(why.size(), junk.size() + 2) << why;  // with the loader's reason
+    std::string untouched = "kept";
+    ASSERT_TRUE(LoadCameraLibraryFrom(module, PartialCamDir(), &untouched));
+    EXPECT_EQ(untouched, "kept");  // a success leaves it alone
+    std::remove(junk.c_str());
+    RemoveDir(dir);
+}
+
 TEST_F(CameraApiTest, StandInBesideTheExecutableResolvesAllEntries) {
     const std::string dir = ExecutableDirectory();
     ASSERT_FALSE(dir.empty());

@@ -1,5 +1,8 @@
 #include "ui/MainDialog.h"
 
+#include <cstdio>
+#include <string>
+
 #include "camera/CameraApi.h"
 #include "pipeline/FrameHandler.h"
 #include "platform/DrawContext.h"
@@ -54,7 +57,16 @@ CzolvEYE3DUSB_SampleDlg::~CzolvEYE3DUSB_SampleDlg() {
 }
 
 bool CzolvEYE3DUSB_SampleDlg::LoadCameraLibraryInto(CModule& module) {
-    return LoadCameraLibrary(module);
+    std::string why;
+    if (LoadCameraLibrary(module, &why)) {
+        return true;
+    }
+    // The message box only says that it failed; a missing file, a library for another
+    // processor and a missing dependency all look alike there.
+    std::fprintf(stderr, "%s: cannot load the camera library: %s\n", AppName().c_str(),
+                 why.c_str());
+    std::fflush(stderr);
+    return false;
 }
 
 int CzolvEYE3DUSB_SampleDlg::OnInitDialog() {

@@ -18,7 +18,8 @@ public:
 protected:
     int OnInitDialog() override;
 
-    // Loads the camera library into module and resolves g_cam; false when it cannot be loaded.
+    // Loads the camera library into module and resolves g_cam; false when it cannot be loaded
+    // (every path tried and the loader's reason then go to standard error, in one line).
     virtual bool LoadCameraLibraryInto(CModule& module);
 
     LRESULT OnFrameReady(WPARAM wParam, LPARAM lParam);
