@@ -175,6 +175,16 @@ void CDialog::Invalidate(const RECT& rc) {
     }
 }
 
+bool CDialog::SetTimer(UINT_PTR id, UINT ms) {
+    return m_pBackend ? m_pBackend->SetTimer(id, ms) : false;
+}
+
+void CDialog::KillTimer(UINT_PTR id) {
+    if (m_pBackend) {
+        m_pBackend->KillTimer(id);
+    }
+}
+
 void* CDialog::GetFrameReadyTarget(UINT message) {
     return m_pBackend ? m_pBackend->FrameReadyTarget(message) : nullptr;
 }

@@ -80,6 +80,12 @@ protected:                    \
          static_cast<ThisClass&>(d).OnDestroy();                   \
          return 0;                                                 \
      }},
+// void OnTimer(UINT_PTR nIDEvent)
+#define ON_WM_TIMER()                                                         \
+    {WM_TIMER, 0, 0, [](CDialog& d, const Message& m) -> LRESULT {            \
+         static_cast<ThisClass&>(d).OnTimer(static_cast<UINT_PTR>(m.wParam)); \
+         return 0;                                                            \
+     }},
 // HICON OnQueryDragIcon()
 #define ON_WM_QUERYDRAGICON()                                                            \
     {WM_QUERYDRAGICON, 0, 0, [](CDialog& d, const Message&) -> LRESULT {                 \
@@ -138,6 +144,11 @@ public:
     void Invalidate(const RECT& rc);
     // Handed to the camera library in place of a window; see CDialogBackend::FrameReadyTarget.
     void* GetFrameReadyTarget(UINT message);
+
+    // A timer of the window: WM_TIMER with wParam = id every ms milliseconds on the window
+    // thread until KillTimer. False without a window.
+    bool SetTimer(UINT_PTR id, UINT ms);
+    void KillTimer(UINT_PTR id);
 
     // Null before DoModal has created the window and after it returned.
     CDialogBackend* Backend() const { return m_pBackend.get(); }

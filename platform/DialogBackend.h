@@ -50,6 +50,11 @@ public:
     // any of its threads: opaque, the window handle on Windows and a message port elsewhere.
     // Posts of that message are merged so that at most one waits. Null when none can be had.
     virtual void* FrameReadyTarget(UINT message) = 0;
+
+    // Sends WM_TIMER (wParam = id) to the dialog every ms milliseconds from the event loop
+    // until KillTimer; setting an id again restarts it. False when the window has no timers.
+    virtual bool SetTimer(UINT_PTR /*id*/, UINT /*ms*/) { return false; }
+    virtual void KillTimer(UINT_PTR /*id*/) {}
 };
 
 // A toolkit: the executable picks one at start-up and hands it to the application object.

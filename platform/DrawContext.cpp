@@ -330,6 +330,27 @@ void CDrawContext::FillRect(const RECT& rc, COLORREF3 c) {
     FillClipped(rc.left, rc.top, rc.right, rc.bottom, c);
 }
 
+void CDrawContext::ScaleRect(const RECT& rc, int numerator, int denominator) {
+    if (denominator <= 0 || numerator < 0 || numerator > denominator) {
+        return;
+    }
+    const int64_t left = std::max<int64_t>(rc.left, 0);
+    const int64_t top = std::max<int64_t>(rc.top, 0);
+    const int64_t right = std::min<int64_t>(rc.right, m_image.Width());
+    const int64_t bottom = std::min<int64_t>(rc.bottom, m_image.Height());
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    const size_t stride = size_t(m_image.Stride());
+    for (int64_t y = top; y < bottom; ++y) {
+        uint8_t* p = m_image.Data() + size_t(y) * stride + size_t(left) * 3;
+        for (int64_t i = 0; i < (right - left) * 3; ++i) {
+            p[i] = static_cast<uint8_t>(p[i] * numerator / denominator);
+        }
+    }
+    AddDirty(left, top, right, bottom);
+}
+
 void CDrawContext::FrameRect(const RECT& rc, COLORREF3 c) {
     const int64_t l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
     if (r <= l || b <= t) {

@@ -58,6 +58,8 @@ public:
 
     void FrameRect(const RECT& rc, COLORREF3 c);  // 1-pixel outline inside rc
     void FillRect(const RECT& rc, COLORREF3 c);
+    // Every channel inside rc multiplied by numerator / denominator (0 < n <= d), truncating.
+    void ScaleRect(const RECT& rc, int numerator, int denominator);
 
     // Solid pen; lines are drawn with the selected pen. Returns the previous pen.
     struct Pen {

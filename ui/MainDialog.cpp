@@ -4,7 +4,9 @@
 #include <string>
 
 #include "camera/CameraApi.h"
+#include "pipeline/Display.h"
 #include "pipeline/FrameHandler.h"
+#include "pipeline/StatusView.h"
 #include "platform/DrawContext.h"
 #include "res/Resource.h"
 #include "ui/MainTemplate.h"
@@ -29,6 +31,11 @@ constexpr int kSliderMaxPType1 = 4999;
 constexpr int kInitArg3 = -1;
 constexpr int kInitArg4 = 30;
 
+// Watches the stream once a second for frames and for the camera itself.
+constexpr UINT_PTR kCameraWatchTimer = 1;
+constexpr UINT kCameraWatchMs = 1000;
+constexpr int kNoFramesMs = 1000;
+
 const CSteadyClock g_steadyClock;
 
 }  // namespace
@@ -44,6 +51,7 @@ ON_BN_CLICKED(IDC_SHOW_TRACE, OnShowTrace)
 ON_WM_LBUTTONDOWN()
 ON_WM_DESTROY()
 ON_WM_PAINT()
+ON_WM_TIMER()
 ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
 
@@ -195,6 +203,7 @@ void CzolvEYE3DUSB_SampleDlg::OnDestroy() {
 }
 
 LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
+    m_nLastFrameClock = m_pClock->GetTickCount();
     CDrawContext dc(ClientImage());
     HandleFrameReady(g_cam, *this, dc, *this, *m_pClock);
     const RECT rcDirty = dc.TakeDirtyRect();
@@ -205,8 +214,18 @@ LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnStartStop() {
+    if (m_bCameraGone != 0 && m_bRunning == 0) {
+        // One try, never a wait: the camera is back and streams again, or the view says not.
+        m_bResumeOnReturn = 1;
+        if (g_cam.ZOLV_IsCameraConnected == nullptr || g_cam.ZOLV_IsCameraConnected() == 0 ||
+            !ReopenCamera()) {
+            ShowViewStatus("CAMERA STILL DISCONNECTED");
+        }
+        return;
+    }
     m_nFrameCount = 0;
     m_nLastClock = m_pClock->GetTickCount();
+    m_nLastFrameClock = m_nLastClock;
 
     if (m_bRunning == 0) {
         const int nQvga = IsDlgButtonChecked(IDC_VGA) != 0 ? 0 : 1;
@@ -229,6 +248,10 @@ void CzolvEYE3DUSB_SampleDlg::OnStartStop() {
         m_bRunning = 1;
         EnableDlgItem(IDC_VGA, false);
         EnableDlgItem(IDC_QVGA, false);
+        // Only a library that can say whether its camera is there is watched.
+        if (g_cam.ZOLV_IsCameraConnected != nullptr) {
+            SetTimer(kCameraWatchTimer, kCameraWatchMs);
+        }
     } else {
         if (g_cam.ZOLV_StopCam != nullptr) {
             g_cam.ZOLV_StopCam(0);
@@ -236,6 +259,9 @@ void CzolvEYE3DUSB_SampleDlg::OnStartStop() {
         m_bRunning = 0;
         EnableDlgItem(IDC_VGA, true);
         EnableDlgItem(IDC_QVGA, true);
+        if (m_bCameraGone == 0) {
+            KillTimer(kCameraWatchTimer);
+        }
     }
     SetDlgItemText(IDOK, m_bRunning == 1 ? "Stop" : "Start");
 }
@@ -284,6 +310,107 @@ void CzolvEYE3DUSB_SampleDlg::OnPaint() {
     // The window shows the client image itself, minimised or not; there is no icon to draw
     // into a minimised client area on this platform.
     CDialog::OnPaint();
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kCameraWatchTimer) {
+        WatchCamera();
+    }
+}
+
+void CzolvEYE3DUSB_SampleDlg::WatchCamera() {
+    if (g_cam.ZOLV_IsCameraConnected == nullptr) {
+        KillTimer(kCameraWatchTimer);
+        return;
+    }
+    if (m_bCameraGone != 0) {
+        if (g_cam.ZOLV_IsCameraConnected() != 0) {
+            ReopenCamera();
+        }
+        return;
+    }
+    if (m_bRunning == 0) {
+        KillTimer(kCameraWatchTimer);
+        return;
+    }
+    // The tick count wraps like a 32-bit counter; the difference is taken modulo 2^32.
+    const uint32_t now = static_cast<uint32_t>(m_pClock->GetTickCount());
+    const int32_t sinceFrame = static_cast<int32_t>(now - static_cast<uint32_t>(m_nLastFrameClock));
+    if (sinceFrame < kNoFramesMs) {
+        return;
+    }
+    SetDlgItemInt(IDC_FPS, 0);
+    if (g_cam.ZOLV_IsCameraConnected() == 0) {
+        OnCameraGone();
+    }
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnCameraGone() {
+    // Stopped as Stop stops it; the timer goes on looking for the camera.
+    if (g_cam.ZOLV_StopCam != nullptr) {
+        g_cam.ZOLV_StopCam(0);
+    }
+    m_bRunning = 0;
+    m_bCameraGone = 1;
+    m_bResumeOnReturn = 1;
+    EnableDlgItem(IDC_VGA, true);
+    EnableDlgItem(IDC_QVGA, true);
+    SetDlgItemText(IDOK, "Start");
+    ShowViewStatus("CAMERA DISCONNECTED");
+    // Said once, where a user starting the viewer from a terminal sees it; no message box
+    // that would stack up while nobody answers.
+    std::fprintf(stderr, "%s: the camera was disconnected; waiting for it\n", AppName().c_str());
+    std::fflush(stderr);
+}
+
+bool CzolvEYE3DUSB_SampleDlg::ReopenCamera() {
+    if (g_cam.ExitZolvCam != nullptr) {
+        g_cam.ExitZolvCam();
+    }
+    if (g_cam.InitZolvCam != nullptr &&
+        g_cam.InitZolvCam(GetFrameReadyTarget(WM_FRAME_READY), WM_FRAME_READY, kInitArg3, kInitArg4,
+                          m_frameBuf[0].get(), m_frameBuf[1].get(), m_frameBuf[2].get(),
+                          g_nCamMode) == 0) {
+        return false;  // still gone; the next tick tries again
+    }
+    // The settings the connection had: resolution and depth table as the radio buttons say,
+    // zoom, depth range and near mode.
+    const int nQvga = IsDlgButtonChecked(IDC_VGA) != 0 ? 0 : 1;
+    if (g_cam.ZOLV_SetResolution != nullptr) {
+        g_cam.ZOLV_SetResolution(0, nQvga == 0 ? 640 : 320, nQvga == 0 ? 480 : 240);
+    }
+    if (g_cam.ZOLV_SetZoom != nullptr) {
+        g_cam.ZOLV_SetZoom(m_nZoom);
+    }
+    if (g_cam.ZOLV_SetDepthRange != nullptr) {
+        g_cam.ZOLV_SetDepthRange(kNearLimitMm, m_nDepthRange);
+    }
+    if (g_cam.ZOLV_SetEnableNear != nullptr) {
+        g_cam.ZOLV_SetEnableNear(1);
+    }
+    if (g_cam.ZOLV_LoadZDTable != nullptr) {
+        m_nZdType = g_cam.ZOLV_LoadZDTable(m_zdTable.data(), nQvga);
+    }
+    m_bCameraGone = 0;
+    KillTimer(kCameraWatchTimer);
+    if (m_bResumeOnReturn != 0) {
+        m_bResumeOnReturn = 0;
+        OnStartStop();  // starts the stream and the watch again
+    }
+    return true;
+}
+
+void CzolvEYE3DUSB_SampleDlg::ShowViewStatus(std::string_view text) {
+    CDrawContext dc(ClientImage());
+    // From the last picture each time, so that a second message replaces the first.
+    if (const FrameBuffer* pDisplay = m_frameBuf[kDisplayBuffer].get()) {
+        ShowFrameMirrored(dc, *pDisplay, m_rcView);
+    }
+    DrawViewStatus(dc, m_rcView, text);
+    const RECT rcDirty = dc.TakeDirtyRect();
+    if (rcDirty.right > rcDirty.left && rcDirty.bottom > rcDirty.top) {
+        Invalidate(rcDirty);
+    }
 }
 
 HICON CzolvEYE3DUSB_SampleDlg::OnQueryDragIcon() {

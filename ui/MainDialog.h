@@ -2,6 +2,8 @@
 // the viewer state, and routes the user's controls and the camera's frames to their handlers.
 #pragma once
 
+#include <string_view>
+
 #include "platform/Clock.h"
 #include "platform/Dialog.h"
 #include "platform/Module.h"
@@ -32,6 +34,7 @@ protected:
     void OnLButtonDown(unsigned nFlags, POINT point);
     void OnDestroy();
     void OnPaint();
+    void OnTimer(UINT_PTR nIDEvent);
     HICON OnQueryDragIcon();
 
     DECLARE_MESSAGE_MAP()
@@ -43,6 +46,15 @@ private:
     // Opens the camera connection; false ends initialisation (no camera connected).
     bool OpenCamera();
     void CloseCamera();
+    // While streaming with a library that can say whether its camera is there: once a second,
+    // a stream without frames shows a rate of 0 and asks; a camera that went away stops the
+    // stream and is looked for until it is back.
+    void WatchCamera();
+    void OnCameraGone();
+    // Ends and reopens the connection with the current settings; false when the library
+    // refuses it.
+    bool ReopenCamera();
+    void ShowViewStatus(std::string_view text);
 
     const CClock* m_pClock;
 };

@@ -13,4 +13,10 @@ struct ViewerState : FrameState {
     CModule m_hCamLib;
     int m_bRunning = 0;
     int m_nZoom = 50;
+    // The library said the camera went away while it streamed; the dialog waits for it.
+    int m_bCameraGone = 0;
+    // It was streaming when it went: streaming starts again when it is back.
+    int m_bResumeOnReturn = 0;
+    // Clock at the last frame-ready message (or at Start), ms.
+    int m_nLastFrameClock = 0;
 };

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/Icon.h"
@@ -91,6 +92,27 @@ void* CQtDialogBackend::FrameReadyTarget(UINT message) {
     }
     // One port per window, for one message: posts of any other number are never delivered.
     return m_pPort->Message() == message ? m_pPort->Port() : nullptr;
+}
+
+bool CQtDialogBackend::SetTimer(UINT_PTR id, UINT ms) {
+    std::unique_ptr<QTimer>& pTimer = m_timers[id];
+    if (!pTimer) {
+        pTimer = std::make_unique<QTimer>();
+        QObject::connect(pTimer.get(), &QTimer::timeout, [this, id] {
+            if (m_bLive) {
+                Message msg;
+                msg.message = WM_TIMER;
+                msg.wParam = id;
+                m_dlg.Dispatch(msg);
+            }
+        });
+    }
+    pTimer->start(static_cast<int>(std::min<UINT>(ms, 0x7FFFFFFF)));
+    return true;
+}
+
+void CQtDialogBackend::KillTimer(UINT_PTR id) {
+    m_timers.erase(id);
 }
 
 void CQtDialogBackend::PostTask(std::function<void()> task) {
@@ -226,6 +248,7 @@ int CQtDialogBackend::RunModal() {
 
     const int nResult = m_nResult;
     m_bLive = false;
+    m_timers.clear();
     std::erase(g_liveBackends, this);
     m_pWindow->hide();
     Message destroy;

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/MergingPort.h"
 
 class QEventLoop;
+class QTimer;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -50,6 +52,8 @@ public:
     CClientImage& ClientImage() override { return m_image; }
     void Invalidate(const RECT& rc) override;
     void* FrameReadyTarget(UINT message) override;
+    bool SetTimer(UINT_PTR id, UINT ms) override;
+    void KillTimer(UINT_PTR id) override;
 
     // ---- from the window and its controls ----
     void OnWindowPaint(QPaintEvent* pEvent);
@@ -100,6 +104,7 @@ private:
     std::vector<Control> m_controls;
     CClientImage m_image;
     std::unique_ptr<CMergingPort> m_pPort;  // made for the first message asked for
+    std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
     QIcon m_icon;
     QEventLoop* m_pLoop = nullptr;
     bool m_bRan = false;

@@ -1,0 +1,266 @@
+// The camera comes and goes: a stream without frames shows a rate of 0, a camera the library
+// reports gone stops the stream and shows it in the view, and a camera that is back is opened
+// again with the same settings and streams again. Driven with the manual clock and the watch
+// timer's own message, never with waits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "camera/CameraApi.h"
+#include "res/Resource.h"
+#include "tests/support/DialogDriver.h"
+#include "tests/support/FakeCameraLibrary.h"
+#include "tests/support/FrameTarget.h"
+#include "tests/support/ManualClock.h"
+#include "ui/MainDialog.h"
+
+namespace {
+
+#if defined(_WIN32)
+constexpr char kHarmlessModule[] = "version.dll";
+#else
+constexpr char kHarmlessModule[] = "libc.so.6";
+#endif
+constexpr UINT_PTR kWatchTimer = 1;
+
+void IgnoreBox(std::string_view, std::string_view) {}
+
+// The product dialog with a real (harmless) module held in place of the camera library; the
+// entries are the fake ones.
+class CWatchedDlg : public CzolvEYE3DUSB_SampleDlg {
+protected:
+    bool LoadCameraLibraryInto(CModule& module) override { return module.Load(kHarmlessModule); }
+};
+
+class CameraWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_nPType = 0;
+        g_nCamMode = 0;
+        SetMessageBoxHook(&IgnoreBox);
+        m_pFake = std::make_unique<CFakeCameraLibrary>();
+        m_clock.Set(100000);
+        m_dlg.SetClock(m_clock);
+    }
+    void TearDown() override { SetMessageBoxHook(nullptr); }
+
+    CFakeCameraLibrary& Fake() { return *m_pFake; }
+
+    // The watch timer's tick after ms more milliseconds.
+    void Tick(int ms) {
+        m_clock.Advance(ms);
+        Message msg;
+        msg.message = WM_TIMER;
+        msg.wParam = kWatchTimer;
+        m_dlg.Dispatch(msg);
+    }
+
+    void DeliverFrame(CDialogDriver& drv) {
+        const int nExpected = (m_dlg.m_nFrameCount + 1) % 10;
+        PostToTarget(FrameReadyTargetOf(m_dlg), WM_FRAME_READY);
+        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return m_dlg.m_nFrameCount == nExpected; }, 5000));
+    }
+
+    std::vector<FakeCall> CallsOf(const std::string& name) const {
+        std::vector<FakeCall> out;
+        for (const FakeCall& c : m_pFake->Calls()) {
+            if (c.name == name) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    // Streaming with one frame shown and the label at 30, the call log cleared.
+    void StartStreaming(CDialogDriver& drv) {
+        ASSERT_TRUE(drv.Click(IDOK));
+        ASSERT_EQ(m_dlg.m_bRunning, 1);
+        DeliverFrame(drv);
+        m_dlg.SetDlgItemText(IDC_FPS, "30");
+        Fake().ClearCalls();
+    }
+
+    bool ViewShowsStatus() {
+        const RECT& v = m_dlg.m_rcView;
+        const CClientImage& image = m_dlg.ClientImage();
+        bool bWhite = false;
+        bool bDimmed = true;
+        for (int x = v.left; x < v.right; ++x) {
+            const COLORREF3 c = image.GetPixel(x, (v.top + v.bottom) / 2);
+            bWhite = bWhite || (c.r == 255 && c.g == 255 && c.b == 255);
+        }
+        for (int y = v.top; y < v.top + 20; ++y) {
+            const COLORREF3 c = image.GetPixel(v.left + 2, y);
+            bDimmed = bDimmed && c.r <= 102 && c.g <= 102 && c.b <= 102;
+        }
+        return bWhite && bDimmed;
+    }
+
+    std::unique_ptr<CFakeCameraLibrary> m_pFake;
+    CManualClock m_clock;
+    CWatchedDlg m_dlg;
+};
+
+TEST_F(CameraWatchTest, FramesFlowingLeaveTheRateAndTheStreamAlone) {
+    RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
+        StartStreaming(drv);
+        Tick(999);
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "30");
+        DeliverFrame(drv);
+        Tick(999);
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "30");
+        EXPECT_EQ(Fake().CallCount("ZOLV_IsCameraConnected"), 0);
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
+    });
+}
+
+TEST_F(CameraWatchTest, NoFramesForASecondShowARateOfZeroAndAskForTheCamera) {
+    RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
+        StartStreaming(drv);
+        Tick(1000);
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "0");
+        EXPECT_EQ(Fake().CallCount("ZOLV_IsCameraConnected"), 1);
+        // Still there: the stream goes on as it was.
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
+        EXPECT_EQ(m_dlg.m_bRunning, 1);
+        EXPECT_EQ(Fake().CallCount("ZOLV_StopCam"), 0);
+        EXPECT_FALSE(ViewShowsStatus());
+    });
+}
+
+TEST_F(CameraWatchTest, AGoneCameraStopsTheStreamShowsItInTheViewAndIsReportedOnce) {
+    RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
+        StartStreaming(drv);
+        Fake().SetResult("ZOLV_IsCameraConnected", 0);
+        Tick(1500);
+        EXPECT_EQ(CallsOf("ZOLV_StopCam").size(), 1u);
+        EXPECT_EQ(m_dlg.m_bRunning, 0);
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Start");
+        EXPECT_TRUE(drv.GetState(IDC_VGA).bEnabled);
+        EXPECT_TRUE(drv.GetState(IDC_QVGA).bEnabled);
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "0");
+        EXPECT_TRUE(ViewShowsStatus());
+        // Looked for once a second, stopped and reported only once.
+        for (int i = 0; i < 5; ++i) {
+            Tick(1000);
+        }
+        EXPECT_EQ(CallsOf("ZOLV_StopCam").size(), 1u);
+        EXPECT_EQ(Fake().CallCount("ZOLV_IsCameraConnected"), 6);
+        EXPECT_EQ(Fake().CallCount("InitZolvCam"), 0);
+    });
+}
+
+struct ReturnCase {
+    const char* name;
+    bool bQvgaWhileGone;  // the user picked QVGA while the camera was away
+    int nWidth, nHeight, nTable;
+};
+
+void PrintTo(const ReturnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CameraReturnTest : public CameraWatchTest,
+                         public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(CameraReturnTest, ACameraThatIsBackIsReopenedWithTheSameSettingsAndStreamsAgain) {
+    const ReturnCase& c = GetParam();
+    RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
+        // A depth range other than the start value, which the reopened connection must get.
+        ASSERT_TRUE(drv.DragSlider(IDC_DEPTH_SLIDER, 1500));
+        StartStreaming(drv);
+        Fake().SetResult("ZOLV_IsCameraConnected", 0);
+        Tick(1500);
+        ASSERT_EQ(m_dlg.m_bRunning, 0);
+        if (c.bQvgaWhileGone) {
+            ASSERT_TRUE(drv.Click(IDC_QVGA));
+        }
+        Fake().ClearCalls();
+        Fake().SetResult("ZOLV_IsCameraConnected", 1);
+        Tick(1000);
+        // The depth range is also set on every repaint of the slider, whenever that comes.
+        std::vector<std::string> names;
+        for (const std::string& n : Fake().CallNames()) {
+            if (n != "ZOLV_SetDepthRange") {
+                names.push_back(n);
+            }
+        }
+        const std::vector<std::string> expected = {
+            "ZOLV_IsCameraConnected", "ExitZolvCam",        "InitZolvCam",
+            "ZOLV_SetResolution",     "ZOLV_SetZoom",       "ZOLV_SetEnableNear",
+            "ZOLV_LoadZDTable",       "ZOLV_SetResolution", "ZOLV_LoadZDTable",
+            "ZOLV_StartCam",          "ZOLV_SetSavingMode"};
+        EXPECT_EQ(names, expected);
+        const std::vector<FakeCall> init = CallsOf("InitZolvCam");
+        ASSERT_EQ(init.size(), 1u);
+        EXPECT_EQ(init[0].args, (std::vector<intptr_t>{
+                                    reinterpret_cast<intptr_t>(FrameReadyTargetOf(m_dlg)), 0x402,
+                                    -1, 30, reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[0].get()),
+                                    reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[1].get()),
+                                    reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[2].get()), 0}));
+        const std::vector<FakeCall> resolution = CallsOf("ZOLV_SetResolution");
+        ASSERT_FALSE(resolution.empty());
+        EXPECT_EQ(resolution[0].args, (std::vector<intptr_t>{0, c.nWidth, c.nHeight}));
+        EXPECT_EQ(CallsOf("ZOLV_SetZoom")[0].args, std::vector<intptr_t>{50});
+        const std::vector<FakeCall> range = CallsOf("ZOLV_SetDepthRange");
+        ASSERT_FALSE(range.empty());
+        for (const FakeCall& call : range) {
+            EXPECT_EQ(call.args, (std::vector<intptr_t>{200, 1500}));
+        }
+        EXPECT_EQ(CallsOf("ZOLV_SetEnableNear")[0].args, std::vector<intptr_t>{1});
+        EXPECT_EQ(CallsOf("ZOLV_LoadZDTable")[0].args[1], c.nTable);
+        EXPECT_EQ(m_dlg.m_bRunning, 1);
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
+        EXPECT_FALSE(drv.GetState(IDC_VGA).bEnabled);
+        // Watched again: a stream without frames is noticed as before.
+        Fake().SetResult("ZOLV_IsCameraConnected", 0);
+        Tick(1500);
+        EXPECT_EQ(m_dlg.m_bRunning, 0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CameraReturnTest,
+                         ::testing::Values(ReturnCase{"Vga", false, 640, 480, 0},
+                                           ReturnCase{"QvgaChosenWhileAway", true, 320, 240, 1}),
+                         [](const ::testing::TestParamInfo<ReturnCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CameraWatchTest, StartWhileGoneTriesOnceAndSaysSoInTheView) {
+    RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
+        StartStreaming(drv);
+        Fake().SetResult("ZOLV_IsCameraConnected", 0);
+        Tick(1500);
+        Fake().ClearCalls();
+        ASSERT_TRUE(drv.Click(IDOK));
+        EXPECT_EQ(Fake().CallNames(), std::vector<std::string>{"ZOLV_IsCameraConnected"});
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Start");
+        EXPECT_EQ(m_dlg.m_bRunning, 0);
+        EXPECT_TRUE(ViewShowsStatus());
+        // Back now: one press opens it again and streams.
+        Fake().SetResult("ZOLV_IsCameraConnected", 1);
+        ASSERT_TRUE(drv.Click(IDOK));
+        EXPECT_EQ(Fake().CallCount("InitZolvCam"), 1);
+        EXPECT_EQ(Fake().CallCount("ZOLV_StartCam"), 1);
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
+    });
+}
+
+TEST_F(CameraWatchTest, WithoutTheConnectedEntryNothingIsWatched) {
+    Fake().RemoveEntry("ZOLV_IsCameraConnected");
+    RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
+        StartStreaming(drv);
+        for (int i = 0; i < 3; ++i) {
+            Tick(5000);
+        }
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "30");
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
+        EXPECT_EQ(m_dlg.m_bRunning, 1);
+        EXPECT_TRUE(Fake().Calls().empty());
+        EXPECT_FALSE(ViewShowsStatus());
+    });
+}
+
+}  // namespace
