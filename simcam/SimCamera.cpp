@@ -59,9 +59,24 @@ void CSimCamera::JoinWorker() {
     m_worker.Join();
 }
 
+void CSimCamera::Unplug(SteadyClock::time_point now) {
+    m_bUnplugged = true;
+    m_bCameraAway = true;
+    m_tAwaySince = now;
+    m_nReplugAfterS = m_settings.nReplugAfterS;
+}
+
+bool CSimCamera::CameraPresent(SteadyClock::time_point now) {
+    if (m_bCameraAway && m_nReplugAfterS >= 0 &&
+        now - m_tAwaySince >= std::chrono::seconds(m_nReplugAfterS)) {
+        m_bCameraAway = false;
+    }
+    return !m_bCameraAway;
+}
+
 void CSimCamera::WorkerLoop() {
     t_pWorkerOf = this;
-    using Clock = std::chrono::steady_clock;
+    using Clock = SteadyClock;
     std::unique_lock<std::mutex> lock(m_mx);
     const auto period = std::chrono::nanoseconds(1000000000LL / m_settings.nFps);
     auto next = Clock::now() + period;
@@ -71,7 +86,7 @@ void CSimCamera::WorkerLoop() {
             break;
         }
         if (m_settings.nUnplugAfter >= 0 && m_nProduced >= m_settings.nUnplugAfter) {
-            m_bUnplugged = true;  // the camera is gone: no more frames, no more messages
+            Unplug(Clock::now());  // the camera is gone: no more frames, no more messages
             break;
         }
         const SimParams params = m_params;
@@ -107,8 +122,14 @@ void CSimCamera::WorkerLoop() {
 int CSimCamera::IsConnected() {
     {
         std::lock_guard<std::mutex> lock(m_mx);
+        const bool bPresent = CameraPresent(SteadyClock::now());
         if (m_bInit) {
-            return (m_settings.nConnected != 0 && !m_bUnplugged) ? 1 : 0;
+            // A camera plugged back in is reported as soon as it is there, though the
+            // connection that lost it stays lost until the host opens a new one.
+            return (m_settings.nConnected != 0 && bPresent) ? 1 : 0;
+        }
+        if (!bPresent) {
+            return 0;
         }
     }
     return m_reader.ReadConnected();
@@ -125,6 +146,9 @@ int CSimCamera::Init(void* window, unsigned int message, void* buf0, void* buf1,
         std::lock_guard<std::mutex> lock(m_mx);
         m_bInit = false;
         m_port = {};
+        if (!CameraPresent(SteadyClock::now())) {
+            return 0;  // unplugged: nothing to open until it is back
+        }
     }
     ZolvMessagePort port{};
     if (!PortFromWindowArg(window, &port)) {
@@ -159,7 +183,10 @@ int CSimCamera::Init(void* window, unsigned int message, void* buf0, void* buf1,
     m_nMessage = message;
     m_buffers = {buf0, buf1, buf2};
     m_bStop = false;
-    m_bUnplugged = settings.nUnplugAfter == 0;
+    m_bUnplugged = false;
+    if (settings.nUnplugAfter == 0) {
+        Unplug(SteadyClock::now());
+    }
     m_nNextIndex = 0;
     m_nProduced = 0;
     m_bReadyFresh = false;

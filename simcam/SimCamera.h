@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -61,12 +62,19 @@ private:
         TrackResult track{};
     };
 
+    using SteadyClock = std::chrono::steady_clock;
+
     static void ThreadMain(void* self);
     void WorkerLoop();
     bool OnWorkerThread() const;
     void JoinWorker();         // m_mxLife held, m_mx not held
     void LatchNewest();        // m_mx held
     bool FrameUsable() const;  // m_mx held
+    // The camera leaves: the open connection loses it, and it stays away until its replug
+    // delay has passed. m_mx held.
+    void Unplug(SteadyClock::time_point now);
+    // Whether the camera is plugged in; one whose replug delay has passed is back. m_mx held.
+    bool CameraPresent(SteadyClock::time_point now);
 
     // m_mxLife serialises Init/Exit/Start/Stop; m_mx guards everything the worker shares.
     // Order: m_mxLife before m_mx. The worker takes only m_mx and never holds it while
@@ -88,7 +96,12 @@ private:
     unsigned int m_nMessage = 0;
     std::array<void*, 3> m_buffers{};
     bool m_bStop = false;
-    bool m_bUnplugged = false;
+    bool m_bUnplugged = false;  // this connection lost its camera; only Init opens a new one
+    // The camera itself, whatever the host opens or closes: away from the moment it was
+    // unplugged until m_nReplugAfterS seconds later (-1: for good).
+    bool m_bCameraAway = false;
+    SteadyClock::time_point m_tAwaySince{};
+    int m_nReplugAfterS = -1;
     uint32_t m_nNextIndex = 0;
     int64_t m_nProduced = 0;
 

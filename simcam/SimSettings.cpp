@@ -144,6 +144,8 @@ SimSettings CSettingsReader::ReadAll() {
     s.eScene = ReadScene();
     s.nSeed = static_cast<uint32_t>(ReadInt("ZOLVCAM_SEED", 0, 4294967295LL, 1));
     s.nUnplugAfter = ReadInt("ZOLVCAM_UNPLUG_AFTER", 0, 2147483647LL, -1, "never");
+    s.nReplugAfterS =
+        static_cast<int>(ReadInt("ZOLVCAM_REPLUG_AFTER", 0, kReplugAfterMaxS, -1, "never"));
     return s;
 }
 

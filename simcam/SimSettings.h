@@ -17,6 +17,7 @@ namespace simcam {
 inline constexpr int kFpsMin = 1;
 inline constexpr int kFpsMax = 120;
 inline constexpr int kPTypeMax = 255;
+inline constexpr int kReplugAfterMaxS = 3600;
 
 struct SimSettings {
     int nConnected = 1;                    // ZOLVCAM_CONNECTED: 0 or 1
@@ -26,6 +27,7 @@ struct SimSettings {
     ESceneKind eScene = ESceneKind::Hand;  // ZOLVCAM_SCENE: hand, two-hands, empty
     uint32_t nSeed = 1;                    // ZOLVCAM_SEED: 0..4294967295
     int64_t nUnplugAfter = -1;             // ZOLVCAM_UNPLUG_AFTER: 0..2147483647 frames; -1 never
+    int nReplugAfterS = -1;                // ZOLVCAM_REPLUG_AFTER: 0..3600 seconds; -1 never
 };
 
 // Whole-string decimal integer within [lo, hi]; false (out untouched) otherwise.

@@ -116,21 +116,35 @@ void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObje
                    static_cast<float>(sumZ / n)};
 
     RECT hand{kSmallWidth, kSmallHeight, 0, 0};
+    RECT front = hand;
     const float handFar = bestMean + static_cast<float>(kHandSpanMm);
+    const float frontFar = bestMean + static_cast<float>(kFrontSpanMm);
+    auto grow = [](RECT* box, int x, int y) {
+        box->left = std::min<LONG>(box->left, x);
+        box->top = std::min<LONG>(box->top, y);
+        box->right = std::max<LONG>(box->right, x + 1);
+        box->bottom = std::max<LONG>(box->bottom, y + 1);
+    };
     for (int i = region.nStart; i < region.nStart + n; ++i) {
         const int p = m_queue[i];
-        if (static_cast<float>(depth[p]) <= handFar) {
+        const float d = static_cast<float>(depth[p]);
+        if (d <= handFar) {
             const int x = p % kSmallWidth, y = p / kSmallWidth;
-            hand.left = std::min<LONG>(hand.left, x);
-            hand.top = std::min<LONG>(hand.top, y);
-            hand.right = std::max<LONG>(hand.right, x + 1);
-            hand.bottom = std::max<LONG>(hand.bottom, y + 1);
+            grow(&hand, x, y);
+            if (d <= frontFar) {
+                grow(&front, x, y);
+            }
         }
     }
+    // No pixel within a span of the smoothed peak: the next larger box, so they stay nested.
     if (hand.right == 0) {
-        hand = obj->rcObject;  // no pixel lies within the span of the smoothed peak
+        hand = obj->rcObject;
+    }
+    if (front.right == 0) {
+        front = hand;
     }
     obj->rcHand = hand;
+    obj->rcFront = front;
 }
 
 void FillPeakInfo(const TrackResult& result, PeakInfo* info) {
@@ -139,11 +153,11 @@ void FillPeakInfo(const TrackResult& result, PeakInfo* info) {
     const int n = std::clamp(result.nCount, 0, kMaxObjects);
     for (int i = 0; i < n; ++i) {
         const TrackedObject& o = result.obj[i];
-        rec.box[i] = o.rcHand;
+        rec.box[i] = o.rcFront;
         rec.peak[i] = o.peak;
         rec.center[i] = o.center;
         rec.valid[i] = 1;
-        rec.area[i] = o.rcObject;
+        rec.area[i] = o.rcHand;
     }
     std::memcpy(info, &rec, sizeof(rec));
 }

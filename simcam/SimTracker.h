@@ -15,12 +15,21 @@ inline constexpr int kMaxObjects = 2;
 inline constexpr int kMinObjectPixels = 40;
 // Neighbouring pixels further apart in depth than this belong to different surfaces.
 inline constexpr int kJoinStepMm = 60;
-// The hand box holds the object's pixels within this depth behind its peak.
-inline constexpr int kHandSpanMm = 150;
+// Three nested boxes per object, each around the region's pixels within a depth span behind
+// its peak: the whole region (hand and forearm; ZOLV_GetObject), the hand (area) and its front
+// (box). The scenes' regions reach 160 to 250 mm behind the peak at the forearm's far end; a
+// 150 mm hand took in nearly all of that in some poses, and its box hid under the region's.
+// 110 mm stops within the forearm's near half and 50 mm keeps the bent index finger and the
+// face of the palm: in the default hand and two-hands scenes each box then differs from the
+// next by at least 6 pixels on some side (12 in the view).
+inline constexpr int kHandSpanMm = 110;
+inline constexpr int kFrontSpanMm = 50;
+static_assert(0 < kFrontSpanMm && kFrontSpanMm < kHandSpanMm, "the front lies within the hand");
 
 struct TrackedObject {
     RECT rcObject{};   // whole region, right and bottom exclusive
     RECT rcHand{};     // pixels within kHandSpanMm of the peak
+    RECT rcFront{};    // pixels within kFrontSpanMm of the peak
     Point3f peak{};    // nearest point (depth smoothed over its 3 x 3 neighbourhood)
     Point3f center{};  // centroid with the mean depth
     int nPixels = 0;
@@ -52,8 +61,8 @@ private:
     std::vector<int32_t> m_queue;
 };
 
-// Fills the tracking record the host reads: object i in box/peak/center/valid/area i, the
-// rest zero.
+// Fills the tracking record the host reads: object i in box/peak/center/valid/area i (box the
+// front, area the hand; ZOLV_GetObject hands out the whole region), the rest zero.
 void FillPeakInfo(const TrackResult& result, PeakInfo* info);
 
 }  // namespace simcam

@@ -21,9 +21,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* const kSettingNames[] = {"ZOLVCAM_CONNECTED",   "ZOLVCAM_INIT_RESULT", "ZOLVCAM_PTYPE",
-                                     "ZOLVCAM_FPS",         "ZOLVCAM_SCENE",       "ZOLVCAM_SEED",
-                                     "ZOLVCAM_UNPLUG_AFTER"};
+const char* const kSettingNames[] = {"ZOLVCAM_CONNECTED",    "ZOLVCAM_INIT_RESULT", "ZOLVCAM_PTYPE",
+                                     "ZOLVCAM_FPS",          "ZOLVCAM_SCENE",       "ZOLVCAM_SEED",
+                                     "ZOLVCAM_UNPLUG_AFTER", "ZOLVCAM_REPLUG_AFTER"};
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// a holds b, and they differ.
+bool HoldsAndDiffers(const RECT& a, const RECT& b) {
+    return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom &&
+           !SameRect(a, b);
+}
 
 class SimCamLibrary : public testing::Test {
 protected:
@@ -85,6 +95,18 @@ protected:
             api.ZOLV_SetEnableNear(1);
         }
         return r;
+    }
+
+    // True once ZOLV_IsCameraConnected answers want; the deadline only guards against a hang.
+    bool WaitConnected(int want) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (api.ZOLV_IsCameraConnected() != want) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
     }
 
     int GetImage(int* index = nullptr) {
@@ -341,6 +363,25 @@ TEST_F(SimCamLibrary, PeakPosDescribesTheSmallImageThatFollows) {
         EXPECT_EQ(std::memcmp(&peak, &expected, sizeof(PeakInfo)), 0) << "frame " << index;
         tracked += count;
 
+        // The objects of the same frame are the whole regions, around the record's area (the
+        // hand), which is around its box (the front).
+        RECT objects[3];
+        std::memset(objects, 0x5A, sizeof(objects));
+        const RECT untouched = objects[2];
+        ASSERT_EQ(api.ZOLV_GetObject(objects, 3), result.nCount);
+        EXPECT_TRUE(SameRect(objects[2], untouched));
+        for (int i = 0; i < result.nCount; ++i) {
+            EXPECT_TRUE(SameRect(objects[i], result.obj[i].rcObject)) << "frame " << index;
+            EXPECT_TRUE(HoldsAndDiffers(objects[i], peak.area[i])) << "frame " << index;
+            EXPECT_TRUE(HoldsAndDiffers(peak.area[i], peak.box[i])) << "frame " << index;
+        }
+        if (result.nCount == 2) {
+            std::memset(objects, 0x5A, sizeof(objects));
+            EXPECT_EQ(api.ZOLV_GetObject(objects, 1), 1);  // as many as the host has room for
+            EXPECT_TRUE(SameRect(objects[0], result.obj[0].rcObject));
+            EXPECT_TRUE(SameRect(objects[1], untouched));
+        }
+
         // Without a GetPeakPos first, the small image is the newest frame.
         ASSERT_TRUE(m_port.WaitFor(m_port.Posts() + 2));
         ASSERT_NE(api.ZOLV_GetSmallImageW(&w, &h), nullptr);
@@ -425,6 +466,69 @@ TEST_F(SimCamLibrary, UnplugStopsEverythingAfterItsFrames) {
     EXPECT_EQ(api.ZOLV_IsNearObject(), 0);
     EXPECT_EQ(api.ZOLV_StartCam(0), 0);
     EXPECT_NE(api.ZOLV_StopCam(0), 0);
+    // Without a replug delay it stays away, whatever the host closes and opens.
+    EXPECT_NE(api.ExitZolvCam(), 0);
+    EXPECT_EQ(api.ZOLV_IsCameraConnected(), 0);
+    EXPECT_EQ(InitLikeViewer(), 0);
+    EXPECT_EQ(api.ZOLV_StartCam(0), 0);
+    EXPECT_EQ(api.ZOLV_IsCameraConnected(), 0);
+    EXPECT_EQ(m_port.Posts(), 3);
+}
+
+TEST_F(SimCamLibrary, ReplugBringsTheCameraBackForTheNextConnection) {
+    SetEnv("ZOLVCAM_FPS", "100");
+    SetEnv("ZOLVCAM_UNPLUG_AFTER", "3");
+    SetEnv("ZOLVCAM_REPLUG_AFTER", "2");
+    ASSERT_NE(InitLikeViewer(), 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_NE(api.ZOLV_StartCam(0), 0);
+    ASSERT_TRUE(m_port.WaitFor(3));
+    ASSERT_TRUE(WaitConnected(0));
+    ASSERT_TRUE(WaitConnected(1));
+    // It went away after the start and comes back no sooner than its delay after that. Only
+    // the lower bound is checked: a busy machine can only make it later.
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 2s);
+
+    // The connection that lost it stays lost: reported connected, yet nothing streams.
+    EXPECT_EQ(api.ZOLV_StartCam(0), 0);
+    PeakInfo peak;
+    EXPECT_EQ(api.ZOLV_GetPeakPos(&peak), 0);
+    EXPECT_EQ(m_port.Posts(), 3);
+
+    // Closed and opened again as the viewer does, it streams from frame 0 and, still set to
+    // leave after three frames, goes away again after three more.
+    EXPECT_NE(api.ExitZolvCam(), 0);
+    ASSERT_NE(InitLikeViewer(), 0);
+    EXPECT_EQ(api.ZOLV_IsCameraConnected(), 1);
+    ASSERT_NE(api.ZOLV_StartCam(0), 0);
+    ASSERT_TRUE(m_port.WaitFor(4));
+    api.ZOLV_GetPeakPos(&peak);
+    int index = -1;
+    ASSERT_EQ(GetImage(&index), 1);
+    EXPECT_GE(index, 0);
+    EXPECT_LT(index, 3);
+    ASSERT_TRUE(m_port.WaitFor(6));
+    ASSERT_TRUE(WaitConnected(0));
+    std::this_thread::sleep_for(100ms);  // ten periods
+    EXPECT_EQ(m_port.Posts(), 6);
+    EXPECT_EQ(api.ZOLV_StartCam(0), 0);
+}
+
+TEST_F(SimCamLibrary, ReplugAtOnceStillEndsTheConnection) {
+    SetEnv("ZOLVCAM_FPS", "100");
+    SetEnv("ZOLVCAM_UNPLUG_AFTER", "0");
+    SetEnv("ZOLVCAM_REPLUG_AFTER", "0");
+    for (int round = 0; round < 2; ++round) {
+        // Gone as soon as the connection is open and back at once: connected, and every
+        // connection opened is lost before it streams.
+        ASSERT_NE(InitLikeViewer(), 0) << round;
+        EXPECT_EQ(api.ZOLV_IsCameraConnected(), 1) << round;
+        EXPECT_EQ(api.ZOLV_StartCam(0), 0) << round;
+        PeakInfo peak;
+        EXPECT_EQ(api.ZOLV_GetPeakPos(&peak), 0) << round;
+        EXPECT_NE(api.ExitZolvCam(), 0) << round;
+    }
+    EXPECT_EQ(m_port.Posts(), 0);
 }
 
 #if !defined(_WIN32)
@@ -511,13 +615,14 @@ TEST_F(SimCamLibrary, BadSettingsFallBackAndSaySoOnce) {
     SetEnv("ZOLVCAM_FPS", "0");
     SetEnv("ZOLVCAM_SCENE", "three-hands");
     SetEnv("ZOLVCAM_UNPLUG_AFTER", "-4");
+    SetEnv("ZOLVCAM_REPLUG_AFTER", "3601");
     testing::internal::CaptureStderr();
     EXPECT_EQ(api.ZOLV_GetPType(0), 1);
     EXPECT_EQ(api.ZOLV_GetPType(0), 1);
     ASSERT_NE(InitLikeViewer(), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    for (const char* name :
-         {"ZOLVCAM_PTYPE", "ZOLVCAM_FPS", "ZOLVCAM_SCENE", "ZOLVCAM_UNPLUG_AFTER"}) {
+    for (const char* name : {"ZOLVCAM_PTYPE", "ZOLVCAM_FPS", "ZOLVCAM_SCENE",
+                             "ZOLVCAM_UNPLUG_AFTER", "ZOLVCAM_REPLUG_AFTER"}) {
         const size_t at = err.find(name);
         EXPECT_NE(at, std::string::npos) << name << " in " << err;
         EXPECT_EQ(err.find(name, at + 1), std::string::npos) << name << " twice in " << err;

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "simcam/SimScene.h"
+#include "simcam/SimSettings.h"
 #include "simcam/SimTracker.h"
 
 using namespace simcam;
@@ -272,5 +274,55 @@ TEST(SimScene, EmptyRoomHasNoObjectsEvenWithTheWidestRange) {
         const Frame f = RenderAndTrack(scene, tracker, 10, params);
         EXPECT_EQ(f.track.nCount, 0) << zoom;
         EXPECT_FALSE(f.truth.hand[0].bPresent);
+    }
+}
+
+namespace {
+
+// a holds b.
+bool Holds(const RECT& a, const RECT& b) {
+    return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
+}
+
+// The largest distance between matching sides of two boxes.
+int SideGap(const RECT& a, const RECT& b) {
+    return static_cast<int>(std::max({std::abs(a.left - b.left), std::abs(a.top - b.top),
+                                      std::abs(a.right - b.right), std::abs(a.bottom - b.bottom)}));
+}
+
+}  // namespace
+
+// The viewer frames the region in one colour and the hand and its front in another: in the
+// default scenes each box lies inside the next and far enough from it to be told apart.
+TEST(SimSceneTracking, RegionHandAndFrontBoxesNestAndDifferInTheDefaultScenes) {
+    // The view doubles the small image: 3 pixels keep two frame lines 6 view pixels apart.
+    constexpr int kVisibleGap = 3;
+    const SimSettings defaults;
+    for (const ESceneKind kind : {ESceneKind::Hand, ESceneKind::TwoHands}) {
+        CSimScene scene(kind, defaults.nSeed);
+        CTracker tracker;
+        const SimParams params = ViewerParams();
+        constexpr int kFrames = 200;
+        int nCompared = 0;
+        for (int n = 0; n < kFrames; ++n) {
+            const uint32_t i = static_cast<uint32_t>(n * 10);  // through each motion's periods
+            const Frame f = RenderAndTrack(scene, tracker, i, params);
+            for (int k = 0; k < f.track.nCount; ++k) {
+                const TrackedObject& o = f.track.obj[k];
+                SCOPED_TRACE(testing::Message() << "scene " << static_cast<int>(kind) << " frame "
+                                                << i << " object " << k);
+                EXPECT_TRUE(Holds(o.rcObject, o.rcHand));
+                EXPECT_TRUE(Holds(o.rcHand, o.rcFront));
+                EXPECT_GE(SideGap(o.rcObject, o.rcHand), kVisibleGap);
+                EXPECT_GE(SideGap(o.rcHand, o.rcFront), kVisibleGap);
+                // The peak belongs to the front.
+                EXPECT_TRUE(
+                    Holds(o.rcFront,
+                          RECT{static_cast<LONG>(o.peak.x), static_cast<LONG>(o.peak.y),
+                               static_cast<LONG>(o.peak.x) + 1, static_cast<LONG>(o.peak.y) + 1}));
+                ++nCompared;
+            }
+        }
+        EXPECT_GT(nCompared, kFrames / 2) << static_cast<int>(kind);  // mostly in range
     }
 }

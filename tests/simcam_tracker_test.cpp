@@ -31,6 +31,10 @@ SimParams Range(int nearMm, int farMm) {
     return p;
 }
 
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 TrackResult TrackImage(const DepthImage& img, const SimParams& params) {
     CTracker tracker;
     TrackResult r;
@@ -119,6 +123,19 @@ TEST(SimTracker, HandBoxCoversOnlyTheFrontOfTheObject) {
     EXPECT_EQ(o.rcHand.left, 100);
     EXPECT_EQ(o.rcHand.right, 130);
     EXPECT_EQ(o.rcHand.bottom, 80 + kHandSpanMm / 3 + 1);
+    // The front is a shorter span of the same slope, inside the hand.
+    EXPECT_EQ(o.rcFront.top, 50);
+    EXPECT_EQ(o.rcFront.left, 100);
+    EXPECT_EQ(o.rcFront.right, 130);
+    EXPECT_EQ(o.rcFront.bottom, 80 + kFrontSpanMm / 3 + 1);
+    EXPECT_LT(o.rcFront.bottom, o.rcHand.bottom);
+    EXPECT_LT(o.rcHand.bottom, o.rcObject.bottom);
+
+    // The record's box is the front and its area the hand; the whole region is ZOLV_GetObject's.
+    PeakInfo info;
+    FillPeakInfo(r, &info);
+    EXPECT_TRUE(SameRect(info.box[0], o.rcFront));
+    EXPECT_TRUE(SameRect(info.area[0], o.rcHand));
 }
 
 TEST(SimTracker, PeakInfoHoldsObjectsInOrderAndZerosTheRest) {
