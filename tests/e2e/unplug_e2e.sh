@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
-# End to end: the camera disappears while streaming. The viewer keeps answering: Stop, Start,
-# the slider and Exit still work, and it ends with status 0.
-# Usage (under xvfb-run -a): unplug_e2e.sh VIEWER OUTDIR
+# End to end: the camera disappears while streaming, and comes back.
+#  1. Gone for good: the viewer stops the stream by itself (the button turns to "Start"), dims
+#     the last picture with a message in the view, still answers (Start tries once and stays,
+#     the slider moves) and Exit ends it with status 0.
+#  2. Gone and back three seconds later: the viewer streams again by itself and the view shows
+#     the coloured scene with its overlay again (each connection lasts 40 frames, so it is
+#     caught before the camera goes once more).
+# Usage (under xvfb-run -a): unplug_e2e.sh VIEWER SCREEN_CHECK OUTDIR
 set -uo pipefail
 
 viewer="$1"
-out="$2"
+screen_check="$2"
+out="$3"
 mkdir -p "$out"
 . "$(dirname "$0")/e2e_lib.sh"
+view_geom="640x480+27+32"
 
+# Mean brightness of the view in screenshot $1, 0 (black) to 1 (white).
+view_brightness() {
+    convert "$1" -crop "$view_geom" +repage -colorspace Gray -format "%[fx:mean]" info:
+}
+
+# ---- 1: gone for good ----
 # Ten frames a second, gone after the fifteenth.
 ZOLVCAM_FPS=10 ZOLVCAM_UNPLUG_AFTER=15 "$viewer" >"$out/unplug.log" 2>&1 &
 pid=$!
@@ -20,23 +33,57 @@ if ! wid="$(find_window "$title")"; then
 fi
 click "$wid" "${start_xy[@]}"
 wait_reading "$wid" "Stop" "$start_geom" 30 || fail "Start did not start the stream"
-# Well past the fifteenth frame even on a slow machine: the camera is gone by now.
-sleep 5
-if ! kill -0 "$pid" 2>/dev/null; then
-    fail "the viewer ended when the camera went away"
-else
-    import -window "$wid" "$out/unplugged.png"
-    check_responsive "$wid" 4999 running
+# The camera goes after 1.5 s; a second without frames later the viewer notices.
+wait_reading "$wid" "Start" "$start_geom" 30 || fail "the stream did not stop when the camera went"
+import -window "$wid" "$out/unplugged.png"
+brightness="$(view_brightness "$out/unplugged.png")"
+echo "unplugged: view brightness $brightness"
+if ! awk -v b="$brightness" 'BEGIN { exit !(b < 0.3) }'; then
+    fail "the view is not dimmed after the camera went (see $out/unplugged.png)"
+fi
+if ! grep -q "camera was disconnected" "$out/unplug.log"; then
+    fail "the disconnection was not reported on standard error"
+fi
+# Start tries once and stays; the slider still answers.
+click "$wid" "${start_xy[@]}"
+sleep 1
+wait_reading "$wid" "Start" "$start_geom" 10 || fail "Start without a camera changed the button"
+click "$wid" "${slider_xy[@]}"
+xdotool key --window "$wid" End
+wait_reading "$wid" "4999" "$depth_geom" 30 || fail "the slider's label did not reach 4999"
+click "$wid" "${exit_xy[@]}"
+wait_exit "$pid" 60
+if [ "$exit_status" != "0" ]; then
+    fail "Exit after unplugging: viewer ended with '${exit_status}', expected 0"
+fi
+if [ "$(grep -c "camera was disconnected" "$out/unplug.log")" -ne 1 ]; then
+    fail "the disconnection was reported more than once"
+fi
+
+# ---- 2: gone and back ----
+ZOLVCAM_FPS=10 ZOLVCAM_UNPLUG_AFTER=40 ZOLVCAM_REPLUG_AFTER=3 "$viewer" >"$out/replug.log" 2>&1 &
+pid=$!
+if wid="$(find_window "$title")"; then
+    click "$wid" "${start_xy[@]}"
+    wait_reading "$wid" "Start" "$start_geom" 30 || fail "replug: the stream did not stop"
+    import -window "$wid" "$out/away.png"
+    # Back three seconds after it went, noticed within a second: streaming by itself.
+    wait_reading "$wid" "Stop" "$start_geom" 30 || fail "replug: the stream did not start again"
+    sleep 1
+    import -window "$wid" "$out/back.png"
+    convert "$out/back.png" -crop "$view_geom" +repage "$out/back.ppm"
+    "$screen_check" "$out/back.ppm" || fail "replug: the view does not show the scene again"
     click "$wid" "${exit_xy[@]}"
     wait_exit "$pid" 60
-    if [ "$exit_status" != "0" ]; then
-        fail "Exit after unplugging: viewer ended with '${exit_status}', expected 0"
-    fi
+    [ "$exit_status" = "0" ] || fail "replug: viewer ended with '${exit_status}', expected 0"
+else
+    fail "replug: the viewer window did not appear"
+    kill -9 "$pid" 2>/dev/null
 fi
 
 if [ "$failures" -ne 0 ]; then
-    cat "$out/unplug.log" >&2
+    cat "$out/unplug.log" "$out/replug.log" >&2
     echo "$failures check(s) failed; screenshots in $out" >&2
     exit 1
 fi
-echo "unplugging: all checks passed"
+echo "unplugging and replugging: all checks passed"
