@@ -1,5 +1,7 @@
 #include "platform/qt/QtDialogBackend.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,7 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
+
 #include <algorithm>
 
 #include "platform/Icon.h"
@@ -79,15 +83,32 @@ CQtDialogBackend::~CQtDialogBackend() {
     if (m_pPort) {
         m_pPort->Close();
     }
+    m_pWakeNotifier.reset();
+    if (m_nWakeFd >= 0) {
+        close(m_nWakeFd);
+    }
     m_pWindow.reset();
 }
 
 void* CQtDialogBackend::FrameReadyTarget(UINT message) {
     if (!m_pPort) {
-        m_pPort = std::make_unique<CMergingPort>(message, [this] {
-            // Tied to the window: a delivery still queued when it goes is dropped with it.
-            QMetaObject::invokeMethod(
-                m_pWindow.get(), [this] { SendFrameReady(); }, Qt::QueuedConnection);
+        // The camera's threads wake the window thread through an eventfd of ours: nothing of
+        // the toolkit is touched off the window thread, and the hand-off (the port's pending
+        // flag and the fd's write and read) is plain to a thread checker.
+        m_nWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_nWakeFd < 0) {
+            return nullptr;
+        }
+        m_pWakeNotifier = std::make_unique<QSocketNotifier>(m_nWakeFd, QSocketNotifier::Read);
+        QObject::connect(m_pWakeNotifier.get(), &QSocketNotifier::activated, [this] {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = read(m_nWakeFd, &count, sizeof count);
+            SendFrameReady();
+        });
+        const int fd = m_nWakeFd;
+        m_pPort = std::make_unique<CMergingPort>(message, [fd] {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
         });
     }
     // One port per window, for one message: posts of any other number are never delivered.
@@ -258,6 +279,9 @@ int CQtDialogBackend::RunModal() {
     // stray post is dropped instead of reaching a window that is going away.
     if (m_pPort) {
         m_pPort->Close();
+    }
+    if (m_pWakeNotifier) {
+        m_pWakeNotifier->setEnabled(false);
     }
     return nResult;
 }

@@ -14,6 +14,7 @@
 
 class QEventLoop;
 class QTimer;
+class QSocketNotifier;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -104,6 +105,8 @@ private:
     std::vector<Control> m_controls;
     CClientImage m_image;
     std::unique_ptr<CMergingPort> m_pPort;  // made for the first message asked for
+    int m_nWakeFd = -1;                     // written by the port, read on the window thread
+    std::unique_ptr<QSocketNotifier> m_pWakeNotifier;
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
     QIcon m_icon;
     QEventLoop* m_pLoop = nullptr;
