@@ -1,13 +1,18 @@
-// libFuzzer harness: each input is one frame as a camera library might hand it over (header,
-// small image and its claimed size, tracking records, object boxes, depth table and type) plus
-// the dialog's options, a pending pick and a selection. It runs the frame-ready path (colouring,
-// display, overlay) through the fake library entries, one to four frames in a row.
+// libFuzzer harness of the whole frame: each input is one frame as a camera library might hand
+// it over (header, small image and its claimed size, tracking records, object boxes, depth
+// table and type) plus the dialog's options, a pending pick, a selection and the frame-rate
+// counters (layout in FrameInput.h). It runs HandleFrameReady (rate, colouring, display,
+// overlay) against the fake library entries of the hostile-frame rig, once or a few times in
+// a row. The small image holds exactly what a library can back for its claim.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include "FrameInput.h"
+#include "fuzz/FrameFill.h"
+#include "fuzz/FrameInput.h"
+#include "fuzz/ReusedBuffers.h"
+#include "pipeline/FrameHandler.h"
 #include "res/Resource.h"
 #include "tests/support/HostileFrameRig.h"
 
@@ -19,11 +24,52 @@ void Check(bool ok) {
     }
 }
 
+// What ZOLV_GetSmallImageW hands out for the current input.
+struct SmallImage {
+    const uint16_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+};
+SmallImage g_small;
+
+unsigned short* ZOLV_CALL GetSmallImageW(int* width, int* height) {
+    if (width != nullptr) {
+        *width = g_small.width;
+    }
+    if (height != nullptr) {
+        *height = g_small.height;
+    }
+    return const_cast<uint16_t*>(g_small.data);
+}
+
+struct CFrameRig {
+    // The rig's buffers are kept; only what an input sets is written again.
+    CHostileFrameRig rig;
+    CPatternRegion srcPixels{rig.state.m_frameBuf[kSourceBuffer]->pixels, kFramePixelBytes};
+    CTightArena small{kDisplayAreaPixels * sizeof(uint16_t)};
+    BITMAPINFOHEADER header{};
+    CameraApi entries = g_cam;
+
+    CFrameRig() {
+        // The samples are in place before the frame; the library's image entry writes the
+        // header, which is all the rig's own copy would add at a far higher price.
+        rig.fake.onGetImage = [this](void* buffer) {
+            if (buffer != nullptr) {
+                static_cast<FrameBuffer*>(buffer)->header = header;
+            }
+        };
+        entries.ZOLV_GetSmallImageW = GetSmallImageW;
+    }
+};
+
+CFrameRig& Rig() {
+    static CFrameRig* p = new CFrameRig();  // kept for the whole process
+    return *p;
+}
+
 // The viewer state a freshly constructed dialog starts from; the buffers are kept.
 void ResetState(FrameState& s) {
-    s.m_bRunning = 1;
     s.m_nDepthRange = 2000;
-    s.m_nZoom = 50;
     s.m_bShowObject = 1;
     s.m_ptSelect = POINT{0, 0};
     s.m_nSegmentDepth = 0;
@@ -33,42 +79,37 @@ void ResetState(FrameState& s) {
     s.m_bShowTrace = 1;
     s.m_nFrameCount = 0;
     s.m_nLastClock = 0;
-    s.m_zdTable.fill(0);
     s.m_nZdType = 0;
     s.m_trace.fill(POINT{0, 0});
     s.m_nTraceTail = 0;
     s.m_nTraceHead = 1;
 }
 
-// Fills n bytes with the pattern repeated (zeros when it is empty).
-void FillRepeated(uint8_t* out, size_t n, const uint8_t* pattern, size_t len) {
-    if (n == 0) {
-        return;
-    }
-    if (len == 0) {
-        std::memset(out, 0, n);
-        return;
-    }
-    for (size_t i = 0; i < n; i += len) {
-        std::memcpy(out + i, pattern, n - i < len ? n - i : len);
-    }
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    for (const FrameBufferPtr& fb : Rig().rig.state.m_frameBuf) {
+        Check(fb != nullptr);
+    }
+    if (!CTightArena::Guarded()) {
+        std::fprintf(stderr, "frame_fuzz: no AddressSanitizer, reads past a claim go unseen\n");
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CHostileFrameRig* pRig = new CHostileFrameRig();  // buffers kept across inputs
-    CHostileFrameRig& rig = *pRig;
+    CFrameRig& r = Rig();
+    CHostileFrameRig& rig = r.rig;
     FrameState& s = rig.state;
     CFakeCameraLibrary& fake = rig.fake;
     ResetState(s);
     fake.ClearCalls();
     fake.RestartPeakRecords();
-    rig.clock.Set(0);
 
     CFrameInputReader in(data, size);
     const uint8_t flags = in.Get<uint8_t>();
-    const int nFrames = 1 + in.Get<uint8_t>() % 4;
+    const uint8_t repeat = in.Get<uint8_t>();
+    const int nFrames = repeat < 0xFD ? 1 : repeat - 0xFB;
     s.m_bShowRaw = flags & 1;
     s.m_bShowSegment = (flags >> 1) & 1;
     s.m_bShowObject = (flags >> 2) & 1;
@@ -78,6 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool bSmall = ((flags >> 6) & 1) != 0;
     fake.SetResult("ZOLV_IsNearObject", (flags >> 7) & 1);
 
+    s.m_nFrameCount = in.Get<uint8_t>() % 10;
+    s.m_nLastClock = in.Get<int32_t>();
+    rig.clock.Set(in.Get<int32_t>());
+    const int32_t nClockStep = in.Get<int32_t>();
+
     s.m_ptSelect.x = in.Get<int32_t>();
     s.m_ptSelect.y = in.Get<int32_t>();
     s.m_nDepthRange = in.Get<int32_t>();
@@ -86,9 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The ring is the viewer's own: any state it can be in, never one it cannot.
     s.m_nTraceHead = int(in.Get<uint32_t>() % kTraceSlots);
     s.m_nTraceTail = int(in.Get<uint32_t>() % kTraceSlots);
-    const int32_t nClockStep = in.Get<int32_t>();
 
-    BITMAPINFOHEADER header{};
+    BITMAPINFOHEADER& header = r.header;
+    header = BITMAPINFOHEADER{};
     header.biSize = 40;
     header.biPlanes = 1;
     header.biWidth = in.Get<int32_t>();
@@ -107,28 +153,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t evenEntry = in.Get<uint32_t>();
     const uint32_t oddEntry = in.Get<uint32_t>();
     const uint32_t step = in.Get<uint32_t>();
-    for (uint32_t k = 0; k < uint32_t(kZdTableSize); ++k) {
-        const uint32_t base = k % 2 == 0 ? evenEntry : oddEntry;
-        s.m_zdTable[k] = static_cast<int32_t>(base + k * step);
-    }
+    FillLinearTable(s.m_zdTable, evenEntry, oddEntry, step);
 
-    // What ZOLV_GetImage writes: the header, then the samples over the whole pixel area.
-    std::vector<uint8_t> pixels(kFramePixelBytes);
-    FillRepeated(pixels.data(), pixels.size(), in.Rest(), in.RestSize());
-    rig.SetSourceImage(header, std::move(pixels));
-    // The small image holds every sample the viewer may read, not one more.
-    std::vector<uint16_t> small;
+    // Only the raw views read the source pixels.
+    r.srcPixels.Fill(s.m_bShowRaw != 0 ? RawViewBytes(header.biWidth, header.biHeight) : 0,
+                     in.Rest(), in.RestSize());
+    g_small = SmallImage{nullptr, sw, sh};
     if (bSmall) {
-        small.resize(BackedSmallSamples(sw, sh));
-        FillRepeated(reinterpret_cast<uint8_t*>(small.data()), small.size() * 2, in.Rest(),
-                     in.RestSize());
+        const size_t bytes = BackedSmallSamples(sw, sh) * sizeof(uint16_t);
+        uint8_t* p = r.small.Place(bytes);
+        FillRepeated(p, bytes, in.Rest(), in.RestSize());
+        g_small.data = reinterpret_cast<const uint16_t*>(p);
     }
-    rig.SetSmallImage(sw, sh, std::move(small));
-    std::memset(rig.state.m_frameBuf[kDisplayBuffer]->pixels, 0, kFramePixelBytes);
 
     for (int i = 0; i < nFrames; ++i) {
+        HandleFrameReady(r.entries, s, rig.dc, rig.items, rig.clock);
         rig.clock.Set(int(uint32_t(rig.clock.GetTickCount()) + uint32_t(nClockStep)));
-        rig.Frame();
         const RECT dirty = rig.dc.TakeDirtyRect();
         Check(dirty.left >= 0 && dirty.top >= 0 && dirty.right <= rig.image.Width() &&
               dirty.bottom <= rig.image.Height());

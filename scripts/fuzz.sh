@@ -1,16 +1,55 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with the fuzz preset and runs the frame fuzzer.
-# Usage: scripts/fuzz.sh [seconds] [build dir]   (default 60 s, build/fuzz)
-# The seeds in fuzz/corpus/frame/ are read, never written; new inputs go to the build
-# directory, and a crashing input is saved there as artifacts/crash-* (the run then fails).
+# Builds the libFuzzer harnesses with the fuzz preset and runs each of them in turn, each for
+# the given time: a short run for CI, a campaign with a bigger number.
+# Usage: scripts/fuzz.sh [seconds per harness] [build dir]   (default 30 s, build/fuzz)
+#        scripts/fuzz.sh 0                     builds the harnesses and runs none
+#        FUZZ_ONLY="colorize frame" scripts/fuzz.sh 600   only those harnesses
+# Harnesses: colorize, stretch, overlay, frame (fuzz/<name>_fuzz.cpp). Each starts from its
+# seeds in fuzz/corpus/<name>/, which are read, never written, and from what earlier runs kept
+# in <build dir>/corpus-<name>/, where new inputs go. A crashing input is saved as
+# <build dir>/artifacts/<name>-crash-* (or -leak-, -timeout-, -oom-); the run goes on with the
+# other harnesses and fails at the end. Each harness's full output is in
+# <build dir>/logs/<name>.log. One process at a time, so one core is enough.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
+seconds="${1:-30}"
 build="${2:-build/fuzz}"
+read -r -a harnesses <<<"${FUZZ_ONLY:-colorize stretch overlay frame}"
 
+# Longest input each harness is allowed to grow to: the stretch and overlay inputs are fixed
+# records, the colouring and whole-frame inputs end in sample bytes that may run long.
+declare -A max_len=([colorize]=65536 [stretch]=64 [overlay]=1024 [frame]=65536)
+
+targets=()
+for h in "${harnesses[@]}"; do
+    [[ -n "${max_len[$h]:-}" ]] || { echo "unknown harness: $h" >&2; exit 2; }
+    targets+=("${h}_fuzz")
+done
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" --target frame_fuzz -j "$(nproc)"
-mkdir -p "$build/corpus-frame" "$build/artifacts"
-"$build/bin/frame_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=30 \
-    -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
-    "$build/corpus-frame" fuzz/corpus/frame
+cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
+if [[ "$seconds" == 0 ]]; then
+    exit 0
+fi
+
+mkdir -p "$build/artifacts" "$build/logs"
+failed=()
+for h in "${harnesses[@]}"; do
+    mkdir -p "$build/corpus-$h"
+    log="$build/logs/$h.log"
+    echo "=== ${h}_fuzz: $seconds s ==="
+    # Inputs that run fast are mutated more often (-entropic_scale_per_exec_time): a frame
+    # claiming the whole pixel area costs a hundred small ones, and the fuzzer keeps both.
+    if "$build/bin/${h}_fuzz" -max_total_time="$seconds" -max_len="${max_len[$h]}" \
+        -timeout=25 -entropic_scale_per_exec_time=1 -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/$h-" "$build/corpus-$h" "fuzz/corpus/$h" \
+        >"$log" 2>&1; then
+        grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::' "$log" || true
+    else
+        failed+=("$h")
+        tail -n 80 "$log"
+    fi
+done
+if ((${#failed[@]} > 0)); then
+    echo "fuzzing found problems in: ${failed[*]} (inputs in $build/artifacts/, logs in $build/logs/)" >&2
+    exit 1
+fi
