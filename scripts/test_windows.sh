@@ -5,6 +5,8 @@
 # header; scripts/check_pe.sh checks the files users get. The win64 tests run under 64-bit Wine;
 # the win32 tests under 32-bit Wine where this machine can execute 32-bit x86 code (some of our
 # machines have IA-32 emulation off, and 32-bit Wine fails there with "Exec format error").
+# After the tests each runnable viewer is driven end to end under the same Wine (tests/e2e/),
+# and its view compared with the Linux viewer's, built for that with the default preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -72,10 +74,45 @@ run_tests() {
     return "$status"
 }
 
-run_tests win64
+# run_e2e PRESET: the end-to-end scripts with the preset's viewer under the same Wine as its
+# tests (each on a virtual display of its own): the viewer with the stand-in DLL, without a
+# camera, without the library and with the flooding test library; then its view against the
+# Linux viewer's for the same frames.
+run_e2e() {
+    local preset="$1" wine status=0
+    mapfile -t wine < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' \
+        "build/$preset/CMakeCache.txt" | tr ';' '\n')
+    local env=("${wine[@]:0:${#wine[@]}-1}") loader="${wine[-1]}" bin="build/$preset/bin"
+    "${env[@]}" tests/e2e/windows_e2e.sh "$loader" "$bin/zolvEYE3DUSB_Sample.exe" \
+        "$bin/e2e_screen_check.exe" "build/$preset/e2e_out" \
+        "build/$preset/hostilecam/zolvEYE_CAM.dll" || status=1
+    "${env[@]}" tests/e2e/same_view.sh build/default/bin/zolvEYE3DUSB_Sample "$loader" \
+        "$bin/zolvEYE3DUSB_Sample.exe" "build/$preset/same_view_out" || status=1
+    return "$status"
+}
+
+# Every stage runs whatever an earlier one found: one run tells all there is to fix.
+failed=()
+run_tests win64 || failed+=("win64 tests")
 if [ "$run_win32" = true ]; then
-    run_tests win32
-    echo "windows: win32 and win64 built, checked and tested"
+    run_tests win32 || failed+=("win32 tests")
+fi
+
+# The Linux viewer and stand-in, for the comparison of views (nothing to do when the default
+# preset has built them already).
+cmake --preset default
+cmake --build --preset default -j "$(nproc)" --target zolvEYE3DUSB_Sample zolvEYE_CAM
+
+run_e2e win64 || failed+=("win64 end to end")
+if [ "$run_win32" = true ]; then
+    run_e2e win32 || failed+=("win32 end to end")
+fi
+if [ "${#failed[@]}" -ne 0 ]; then
+    echo "windows: FAILED: ${failed[*]}" >&2
+    exit 1
+fi
+if [ "$run_win32" = true ]; then
+    echo "windows: win32 and win64 built, checked, tested and run end to end"
 else
-    echo "windows: win32 and win64 built and checked; win64 tested"
+    echo "windows: win32 and win64 built and checked; win64 tested and run end to end"
 fi

@@ -19,6 +19,14 @@
 
 namespace {
 
+// A real library every system has, loaded in place of the camera library: a bare name, found
+// by the system's own search.
+#if defined(_WIN32)
+constexpr char kHarmlessModule[] = "version.dll";
+#else
+constexpr char kHarmlessModule[] = "libc.so.6";
+#endif
+
 struct BoxShown {
     std::string caption;
     std::string text;
@@ -39,7 +47,7 @@ public:
 protected:
     bool LoadCameraLibraryInto(CModule& module) override {
         ++m_nLoadAttempts;
-        return m_bLibraryPresent && module.Load("libc.so.6");
+        return m_bLibraryPresent && module.Load(kHarmlessModule);
     }
 };
 

@@ -23,6 +23,14 @@
 
 namespace {
 
+// A real library every system has, loaded in place of the camera library: a bare name, found
+// by the system's own search.
+#if defined(_WIN32)
+constexpr char kHarmlessModule[] = "version.dll";
+#else
+constexpr char kHarmlessModule[] = "libc.so.6";
+#endif
+
 void IgnoreBox(std::string_view, std::string_view) {}
 
 // The dialog with the fake entries in place of the library; a harmless real module is loaded
@@ -37,7 +45,7 @@ protected:
         if (m_fnInstall) {
             m_fnInstall();
         }
-        return module.Load("libc.so.6");
+        return module.Load(kHarmlessModule);
     }
 };
 

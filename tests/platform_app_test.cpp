@@ -7,8 +7,16 @@
 
 #include "platform/App.h"
 #include "platform/Dialog.h"
-#include "platform/qt/testing/QtTestPlatform.h"
 #include "tests/support/DialogDriver.h"
+// The test platform of this system's toolkit, which AfxWinMain is handed here.
+#if defined(_WIN32)
+#include "platform/WinTypes.h"
+#include "platform/win32/testing/Win32TestPlatform.h"
+using CTestPlatform = CWin32TestPlatform;
+#else
+#include "platform/qt/testing/QtTestPlatform.h"
+using CTestPlatform = CQtTestPlatform;
+#endif
 
 namespace {
 
@@ -31,6 +39,7 @@ public:
         m_pMainWnd = &dlg;
         m_nDialogResult = RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
             m_nClientWidth = drv.GetWindowState().nClientWidth;
+            m_nTemplateWidth = drv.DialogUnitsToClient(RECT{0, 0, kTemplate.cx, 0}).right;
             drv.Click(IDCANCEL);
         });
         m_bMainWndSetDuringRun = m_pMainWnd == &dlg;
@@ -39,6 +48,7 @@ public:
 
     int m_nDialogResult = 0;
     int m_nClientWidth = 0;
+    int m_nTemplateWidth = 0;  // the template's width at the dialog's base units
     bool m_bMainWndSetDuringRun = false;
 };
 
@@ -53,7 +63,7 @@ TEST(PlatformAppTest, TheFirstApplicationObjectRegistersItselfUntilItGoes) {
 
 TEST(PlatformAppTest, WinMainRunsTheInstanceWithUnscaledPixelsAndEndsWithZero) {
     CTestApp app;
-    CQtTestPlatform platform;
+    CTestPlatform platform;
     char szName[] = "platform_app_test";
     char* argv[] = {szName, nullptr};
     EXPECT_EQ(AfxWinMain(platform, 1, argv), 0);
@@ -61,16 +71,24 @@ TEST(PlatformAppTest, WinMainRunsTheInstanceWithUnscaledPixelsAndEndsWithZero) {
     EXPECT_EQ(app.m_nDialogResult, 2);
     EXPECT_TRUE(app.m_bMainWndSetDuringRun);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
-    EXPECT_EQ(app.m_nClientWidth, 210);  // 140 dialog units, no scale factor in between
+    // 140 dialog units, no scale factor in between.
+    EXPECT_GT(app.m_nTemplateWidth, 0);
+    EXPECT_EQ(app.m_nClientWidth, app.m_nTemplateWidth);
     EXPECT_EQ(app.RegistryKey(), "Local AppWizard-Generated Applications");
+#if defined(_WIN32)
+    // Windows leaves the pixels unscaled for a program that declares itself DPI aware, as the
+    // viewer's manifest (embedded here too) does.
+    EXPECT_TRUE(IsProcessDPIAware());
+#else
     const char* pScaling = std::getenv("QT_ENABLE_HIGHDPI_SCALING");
     ASSERT_NE(pScaling, nullptr);
     EXPECT_STREQ(pScaling, "0");
+#endif
 }
 
 TEST(PlatformAppTest, WinMainWithoutAnApplicationObjectFails) {
     ASSERT_EQ(AfxGetApp(), nullptr);
-    CQtTestPlatform platform;
+    CTestPlatform platform;
     EXPECT_EQ(AfxWinMain(platform, 0, nullptr), 1);
 }
 

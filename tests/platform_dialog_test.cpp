@@ -56,6 +56,16 @@ constexpr DialogItemTemplate kItems[] = {
 };
 constexpr DialogTemplate kTemplate{900, "Layer Test Dialog", 517, 447, "MS Shell Dlg", 8, kItems};
 
+const DialogItemTemplate& ItemOf(int id) {
+    for (const DialogItemTemplate& item : kItems) {
+        if (item.id == id) {
+            return item;
+        }
+    }
+    ADD_FAILURE() << "no template item " << id;
+    return kItems[0];
+}
+
 class CTestDlg : public CDialog {
 public:
     CTestDlg() : CDialog(kTemplate) {}
@@ -264,23 +274,17 @@ TEST_F(PlatformDialogTest, WindowIsAFixedTopLevelWithTitleButNoTitleBarButtons) 
 TEST_F(PlatformDialogTest, ControlsSitAtTheirDialogUnitRectanglesInPixels) {
     CTestDlg dlg;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
-        struct Case {
-            int id;
-            RECT rc;
-        };
-        // x * 6 / 4 and y * 13 / 8, rounded; sizes convert on their own.
-        const Case cases[] = {
-            {IDC_T_FRAME, {11, 16, 11 + 611, 16 + 561}},
-            {IDC_T_CHECK, {32, 684, 32 + 164, 684 + 13}},
-            {IDOK, {545, 624, 545 + 75, 624 + 62}},
-            {IDC_T_SLIDER, {485, 588, 485 + 228, 588 + 29}},
-        };
-        for (const Case& c : cases) {
-            const RECT rc = dlg.GetDlgItemRect(c.id);
-            EXPECT_EQ(rc.left, c.rc.left) << c.id;
-            EXPECT_EQ(rc.top, c.rc.top) << c.id;
-            EXPECT_EQ(rc.right, c.rc.right) << c.id;
-            EXPECT_EQ(rc.bottom, c.rc.bottom) << c.id;
+        // At the dialog's base units (6 x 13 pixels per 4 x 8 dialog units on Linux, what the
+        // font gives elsewhere), rounded; sizes convert on their own.
+        const int ids[] = {IDC_T_FRAME, IDC_T_CHECK, IDOK, IDC_T_SLIDER};
+        for (int id : ids) {
+            const DialogItemTemplate& item = ItemOf(id);
+            const RECT pos = drv.DialogUnitsToClient(RECT{item.x, item.y, item.cx, item.cy});
+            const RECT rc = dlg.GetDlgItemRect(id);
+            EXPECT_EQ(rc.left, pos.left) << id;
+            EXPECT_EQ(rc.top, pos.top) << id;
+            EXPECT_EQ(rc.right, pos.left + pos.right) << id;
+            EXPECT_EQ(rc.bottom, pos.top + pos.bottom) << id;
         }
         EXPECT_EQ(drv.GetState(IDC_T_FRAME).strText, "Image");
         // Moving a control keeps the rectangle it is given.
@@ -430,25 +434,28 @@ TEST_F(PlatformDialogTest, SliderSendsCustomDrawWithTheNewPositionWhenItRepaints
 
 TEST_F(PlatformDialogTest, ClicksThroughGroupBoxAndStaticTextsReachTheDialogInClientPixels) {
     CTestDlg dlg;
+    std::vector<std::string> expected{"init"};
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        const RECT rcFrame = dlg.GetDlgItemRect(IDC_T_FRAME);
         const RECT rcInner = dlg.GetDlgItemRect(IDC_T_INNER);
         const RECT rcCheck = dlg.GetDlgItemRect(IDC_T_CHECK);
-        const POINT points[] = {
-            {100, 200},                           // inside the group box
-            {12, 17},                             // on its frame line
-            {rcInner.left + 3, rcInner.top + 3},  // a static text inside the group box
-            {700, 20},                            // plain dialog background
-            {rcCheck.left + 2, rcCheck.top + 2},  // the check box: not the dialog's
+        // Right of the group box, above the buttons: no control there.
+        const RECT rcBackground = drv.DialogUnitsToClient(RECT{467, 12, 0, 0});
+        const POINT toDialog[] = {
+            {rcFrame.left + 89, rcFrame.top + 184},  // inside the group box
+            {rcFrame.left + 1, rcFrame.top + 1},     // on its frame line
+            {rcInner.left + 3, rcInner.top + 3},     // a static text inside the group box
+            {rcBackground.left, rcBackground.top},   // plain dialog background
         };
-        for (const POINT& pt : points) {
+        for (const POINT& pt : toDialog) {
             drv.LeftPress(pt);
+            expected.push_back("down 1 " + std::to_string(pt.x) + "," + std::to_string(pt.y));
         }
+        drv.LeftPress(POINT{rcCheck.left + 2, rcCheck.top + 2});  // the check box: not the dialog's
+        expected.push_back("check=1");
     });
-    const RECT rcInner{DialogUnitsToPixelsX(389), DialogUnitsToPixelsY(188), 0, 0};
-    EXPECT_THAT(dlg.m_log, ElementsAre("init", "down 1 100,200", "down 1 12,17",
-                                       "down 1 " + std::to_string(rcInner.left + 3) + "," +
-                                           std::to_string(rcInner.top + 3),
-                                       "down 1 700,20", "check=1", "destroy"));
+    expected.push_back("destroy");
+    EXPECT_THAT(dlg.m_log, ElementsAreArray(expected));
 }
 
 // ---- painting ---------------------------------------------------------------------------
@@ -468,27 +475,40 @@ TEST_F(PlatformDialogTest, TheWindowShowsTheClientImageThroughTheGroupBox) {
                 ASSERT_TRUE(c.r == bg.r && c.g == bg.g && c.b == bg.b) << x << "," << y;
             }
         }
-        const RECT rcView{27, 32, 667, 512};  // inside the group box
+        // The view as the main dialog places it: 640 x 480 inset by 16 from the group box's
+        // corner, so it reaches beyond the box and over the empty static text.
+        const RECT rcFrame = dlg.GetDlgItemRect(IDC_T_FRAME);
+        const RECT rcInner = dlg.GetDlgItemRect(IDC_T_INNER);
+        const RECT rcView{rcFrame.left + 16, rcFrame.top + 16, rcFrame.left + 656,
+                          rcFrame.top + 496};
+        // Right of the group box, above the buttons: no control there.
+        const RECT rcOutside = drv.DialogUnitsToClient(RECT{467, 7, 480, 20});
         CDrawContext dc(image);
         dc.FillRect(rcView, COLORREF3{250, 10, 20});
-        dc.FillRect(RECT{700, 10, 720, 30}, COLORREF3{5, 200, 7});  // outside it
+        dc.FillRect(rcOutside, COLORREF3{5, 200, 7});
         dlg.Invalidate(dc.TakeDirtyRect());
         drv.ProcessEvents();
         const CClientImage shot = drv.GrabWindow();
         ASSERT_EQ(shot.Width(), rcClient.right);
-        const POINT red[] = {{30, 35}, {300, 250}, {660, 505}, {590, 310}};
+        const POINT red[] = {
+            {rcView.left + 3, rcView.top + 3},
+            {rcView.left + 273, rcView.top + 218},
+            {rcView.right - 7, rcView.bottom - 7},  // beyond the group box
+            {rcInner.left + 6, rcInner.top + 4},    // through the empty static text
+        };
         for (const POINT& pt : red) {
             const COLORREF3 c = shot.GetPixel(pt.x, pt.y);
             EXPECT_TRUE(c.r == 250 && c.g == 10 && c.b == 20)
                 << pt.x << "," << pt.y << " shows " << int(c.r) << "," << int(c.g) << ","
                 << int(c.b);
         }
-        const COLORREF3 green = shot.GetPixel(710, 20);
+        const COLORREF3 green = shot.GetPixel((rcOutside.left + rcOutside.right) / 2,
+                                              (rcOutside.top + rcOutside.bottom) / 2);
         EXPECT_TRUE(green.r == 5 && green.g == 200 && green.b == 7);
         // The group box still draws its frame on top of the image.
         bool bFrameDrawn = false;
-        for (int y = 16; y < 40 && !bFrameDrawn; ++y) {
-            const COLORREF3 c = shot.GetPixel(12, y);
+        for (int y = rcFrame.top; y < rcFrame.top + 24 && !bFrameDrawn; ++y) {
+            const COLORREF3 c = shot.GetPixel(rcFrame.left + 1, y);
             bFrameDrawn = !(c.r == bg.r && c.g == bg.g && c.b == bg.b);
         }
         EXPECT_TRUE(bFrameDrawn);

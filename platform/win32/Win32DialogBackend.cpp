@@ -21,6 +21,41 @@ bool IsButtonKind(ControlKind kind) {
     return kind == ControlKind::AutoCheckBox || kind == ControlKind::AutoRadioButton;
 }
 
+// A push button that never becomes the default: the dialog manager hands the default to a
+// focused push button that answers DLGC_UNDEFPUSHBUTTON, and Enter then presses that one. Enter
+// must press the template's default button wherever the focus is.
+LRESULT CALLBACK NeverDefaultButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR idSubclass, DWORD_PTR /*refData*/) {
+    if (message == WM_GETDLGCODE) {
+        const LRESULT code = DefSubclassProc(hWnd, message, wParam, lParam);
+        return code & ~static_cast<LRESULT>(DLGC_UNDEFPUSHBUTTON | DLGC_DEFPUSHBUTTON);
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hWnd, &NeverDefaultButtonProc, idSubclass);
+    }
+    return DefSubclassProc(hWnd, message, wParam, lParam);
+}
+
+// A radio button whose tab stop stays as the template has it: Windows makes a radio button a tab
+// stop when it is checked, by a click or by the program, which would put the checked button of
+// every group into the Tab order.
+LRESULT CALLBACK TemplateTabStopRadioProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR idSubclass, DWORD_PTR bTabStop) {
+    if (message == BM_SETCHECK) {
+        const LRESULT result = DefSubclassProc(hWnd, message, wParam, lParam);
+        const LONG style = GetWindowLongW(hWnd, GWL_STYLE);
+        const LONG wanted = bTabStop != 0 ? (style | WS_TABSTOP) : (style & ~LONG{WS_TABSTOP});
+        if (wanted != style) {
+            SetWindowLongW(hWnd, GWL_STYLE, wanted);
+        }
+        return result;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(hWnd, &TemplateTabStopRadioProc, idSubclass);
+    }
+    return DefSubclassProc(hWnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 CWin32DialogBackend::CWin32DialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
@@ -40,19 +75,23 @@ int CWin32DialogBackend::RunModal() {
     }
     m_bRan = true;
     const std::vector<DWORD> bytes = BuildDialogTemplateEx(m_template);
-    const INT_PTR nResult = DialogBoxIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
-        &CWin32DialogBackend::DialogProc, reinterpret_cast<LPARAM>(this));
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
+                            reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
+                            &CWin32DialogBackend::DialogProc, reinterpret_cast<LPARAM>(this));
     m_hWnd = nullptr;
     m_controls.clear();
-    return static_cast<int>(nResult);
+    // The dialog manager's own answer is not the dialog's: when the window goes under the loop
+    // (the session ends) or a WM_QUIT ends it, it reports 0 or the default button's id.
+    return m_bEnded ? m_nResult : -1;
 }
 
 void CWin32DialogBackend::EndModal(int result) {
-    if (!m_bLive || m_hWnd == nullptr) {
+    // Once the loop is over (WM_DESTROY runs) the result is taken; a later end changes nothing.
+    if (!m_bLive || m_bDestroying || m_hWnd == nullptr) {
         return;
     }
     m_bEnded = true;
+    m_nResult = result;
     ::EndDialog(m_hWnd, result);
 }
 
@@ -95,6 +134,10 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
         case kLoopStarted:
             if (!m_bLoopStarted && !m_bEnded) {
                 m_bLoopStarted = true;
+                // The dialog manager shows the window only once the queue first runs dry, which a
+                // camera posting from InitZolvCam on may never let happen.
+                ShowWindow(m_hWnd, SW_SHOWNORMAL);
+                UpdateWindow(m_hWnd);
                 OnModalLoopStarted();
             }
             return TRUE;
@@ -170,6 +213,7 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             }
             return TRUE;
         case WM_DESTROY: {
+            m_bDestroying = true;
             Message msg;
             msg.message = WM_DESTROY;
             Dispatch(msg);
@@ -192,7 +236,16 @@ void CWin32DialogBackend::OnInitDialog() {
         if (item.id == kUnaddressedItemId) {
             continue;
         }
-        m_controls.push_back(Control{item.id, item.kind, item.bGroup, GetDlgItem(m_hWnd, item.id)});
+        HWND hControl = GetDlgItem(m_hWnd, item.id);
+        m_controls.push_back(Control{item.id, item.kind, hControl});
+        if (hControl == nullptr) {
+            continue;
+        }
+        if (item.kind == ControlKind::PushButton) {
+            SetWindowSubclass(hControl, &NeverDefaultButtonProc, 0, 0);
+        } else if (item.kind == ControlKind::AutoRadioButton) {
+            SetWindowSubclass(hControl, &TemplateTabStopRadioProc, 0, item.bTabStop ? 1 : 0);
+        }
     }
 }
 
@@ -213,14 +266,44 @@ void CWin32DialogBackend::CentreOnScreen() {
 
 // Windows queues every post, so a camera faster than the window thread would pile frames up
 // and delay input and painting without bound. Every further frame-ready message already
-// waiting is dropped: at most one frame is handled per burst.
+// waiting is dropped: at most one frame is handled per burst. The frame handled next is read
+// after the drop, so it covers every post dropped. The drop stops at the first post made after
+// it began: a camera posting as fast as posts can be removed would otherwise keep it going for
+// ever.
 void CWin32DialogBackend::OnFrameReadyMessage() {
+    const DWORD tStart = GetTickCount();
     MSG pending;
     while (PeekMessageW(&pending, m_hWnd, m_nFrameMessage, m_nFrameMessage, PM_REMOVE)) {
+        if (static_cast<LONG>(pending.time - tStart) > 0) {
+            break;
+        }
     }
     Message msg;
     msg.message = m_nFrameMessage;
     Dispatch(msg);
+    // The system hands out posted messages before input and paints, so a camera posting as fast
+    // as frames are handled would freeze the window: the frame is shown now, and what the user
+    // did meanwhile is let through.
+    if (m_bLive && !m_bEnded) {
+        RedrawWindow(m_hWnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        PumpWaitingInput();
+    }
+}
+
+// Input already waiting, handled as the modal loop would (keys through the dialog manager);
+// input that arrives meanwhile waits for the loop.
+void CWin32DialogBackend::PumpWaitingInput() {
+    const DWORD tStart = GetTickCount();
+    MSG input;
+    while (m_bLive && !m_bEnded && PeekMessageW(&input, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+        if (!IsDialogMessageW(m_hWnd, &input)) {
+            TranslateMessage(&input);
+            DispatchMessageW(&input);
+        }
+        if (static_cast<LONG>(input.time - tStart) > 0) {
+            break;
+        }
+    }
 }
 
 void* CWin32DialogBackend::FrameReadyTarget(UINT message) {
@@ -358,19 +441,25 @@ void CWin32DialogBackend::SetCheck(int id, int check) {
         return;
     }
     if (pControl->kind == ControlKind::AutoRadioButton && check != 0) {
-        // Checking a radio button clears the others of its group, as a click would.
-        const auto it = std::find_if(m_controls.begin(), m_controls.end(),
-                                     [&](const Control& c) { return &c == pControl; });
-        auto first = it;
-        while (first != m_controls.begin() && !first->bGroup) {
-            --first;
-        }
-        for (auto c = first; c != m_controls.end(); ++c) {
-            if (c != first && c->bGroup) {
+        // Checking a radio button clears the others of its group, as a click would: the group
+        // as the dialog manager sees it, from the last WS_GROUP control up to the next one
+        // (texts never addressed included), disabled members too.
+        HWND hFirst = pControl->hWnd;
+        while ((GetWindowLongW(hFirst, GWL_STYLE) & WS_GROUP) == 0) {
+            HWND hPrev = GetWindow(hFirst, GW_HWNDPREV);
+            if (hPrev == nullptr) {
                 break;
             }
-            if (c->kind == ControlKind::AutoRadioButton && c->hWnd != pControl->hWnd) {
-                SendMessageW(c->hWnd, BM_SETCHECK, BST_UNCHECKED, 0);
+            hFirst = hPrev;
+        }
+        for (HWND h = hFirst; h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h != hFirst && (GetWindowLongW(h, GWL_STYLE) & WS_GROUP) != 0) {
+                break;
+            }
+            const Control* pOther = Find(GetDlgCtrlID(h));
+            if (h != pControl->hWnd && pOther != nullptr && pOther->hWnd == h &&
+                pOther->kind == ControlKind::AutoRadioButton) {
+                SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
             }
         }
     }

@@ -57,7 +57,6 @@ private:
     struct Control {
         int id;
         ControlKind kind;
-        bool bGroup;
         HWND hWnd;
     };
 
@@ -66,6 +65,7 @@ private:
     void OnInitDialog();
     void OnPaint();
     void OnFrameReadyMessage();
+    void PumpWaitingInput();
     LRESULT Dispatch(const Message& msg);
     void CentreOnScreen();
     const Control* Find(int id) const;
@@ -82,7 +82,9 @@ private:
     std::vector<HICON> m_icons;         // loaded here, destroyed with the backend
     UINT m_nFrameMessage = 0;           // 0 until the camera asks for a target
     bool m_bRan = false;
-    bool m_bLive = false;  // messages go to the dialog: from WM_INITDIALOG to WM_DESTROY
-    bool m_bEnded = false;
+    bool m_bLive = false;        // messages go to the dialog: from WM_INITDIALOG to WM_DESTROY
+    bool m_bEnded = false;       // EndModal ran while the loop did
+    bool m_bDestroying = false;  // WM_DESTROY has come: the loop is over
+    int m_nResult = -1;          // the last EndModal's result
     bool m_bLoopStarted = false;
 };

@@ -94,7 +94,8 @@ ScreenFindings InspectView(const RgbImage& image) {
     auto at = [&](int x, int y) { return &image.rgb[(static_cast<size_t>(y) * w + x) * 3]; };
 
     std::vector<bool> seen(size_t{1} << 24);
-    long nSaturated = 0;
+    // 64 bits: long is 32 bits on Windows, too narrow for the largest image's count times 100.
+    int64_t nSaturated = 0;
     for (int y = 0; y < h; ++y) {
         int nRowRun = 0;
         for (int x = 0; x < w; ++x) {
@@ -138,7 +139,7 @@ ScreenFindings InspectView(const RgbImage& image) {
             f.bRedBlock = bAll;
         }
     }
-    const long nPixels = static_cast<long>(w) * h;
+    const int64_t nPixels = static_cast<int64_t>(w) * h;
     f.nSaturatedPercent = static_cast<int>(nSaturated * 100 / nPixels);
     return f;
 }
@@ -146,4 +147,57 @@ ScreenFindings InspectView(const RgbImage& image) {
 bool LooksLikeTrackedScene(const ScreenFindings& f) {
     return f.nSaturatedPercent >= 30 && f.nDistinctColours >= 16 && f.bRedBlock &&
            f.nLongestCyanRow >= 12 && f.nLongestCyanColumn >= 12;
+}
+
+InkMask InkOf(const RgbImage& image) {
+    InkMask m;
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgb.size() < static_cast<size_t>(image.width) * image.height * 3) {
+        return m;
+    }
+    m.width = image.width;
+    m.height = image.height;
+    m.ink.resize(static_cast<size_t>(m.width) * m.height);
+    for (size_t i = 0; i < m.ink.size(); ++i) {
+        const uint8_t* p = &image.rgb[i * 3];
+        // Integer luma, as the eye weighs the channels.
+        const int luma = (p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000;
+        m.ink[i] = luma < 128 ? 1 : 0;
+    }
+    return m;
+}
+
+InkMask TrimInk(const InkMask& mask) {
+    int left = mask.width, top = mask.height, right = -1, bottom = -1;
+    if (mask.ink.size() < static_cast<size_t>(std::max(mask.width, 0)) * std::max(mask.height, 0)) {
+        return InkMask{};
+    }
+    for (int y = 0; y < mask.height; ++y) {
+        for (int x = 0; x < mask.width; ++x) {
+            if (mask.ink[static_cast<size_t>(y) * mask.width + x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    InkMask t;
+    if (right < 0) {
+        return t;
+    }
+    t.width = right - left + 1;
+    t.height = bottom - top + 1;
+    t.ink.reserve(static_cast<size_t>(t.width) * t.height);
+    for (int y = top; y <= bottom; ++y) {
+        const auto row = mask.ink.begin() + static_cast<std::ptrdiff_t>(y) * mask.width;
+        t.ink.insert(t.ink.end(), row + left, row + right + 1);
+    }
+    return t;
+}
+
+bool SameInk(const InkMask& a, const InkMask& b) {
+    const InkMask ta = TrimInk(a);
+    const InkMask tb = TrimInk(b);
+    return ta.width > 0 && ta.width == tb.width && ta.height == tb.height && ta.ink == tb.ink;
 }

@@ -1,5 +1,6 @@
 // Reads a screenshot of the view and tells whether it shows a coloured depth scene with the
-// tracking overlay drawn over it. Used by the end-to-end test on real screenshots.
+// tracking overlay drawn over it; compares the ink of a label with text drawn for comparison.
+// Used by the end-to-end tests on real screenshots.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,19 @@ ScreenFindings InspectView(const RgbImage& image);
 // depth gradient or sensor noise gives them), and the overlay left a filled red marker and cyan
 // box edges.
 bool LooksLikeTrackedScene(const ScreenFindings& f);
+
+// The dark pixels of an image: the ink of text drawn on a light face colour.
+struct InkMask {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> ink;  // 1 where darker than middle grey, rows top to bottom
+};
+
+InkMask InkOf(const RgbImage& image);
+
+// The smallest part of the mask that holds all of its ink; 0 x 0 when it holds none.
+InkMask TrimInk(const InkMask& mask);
+
+// The same ink in the same arrangement, wherever each lies in its image. No ink is never the
+// same as anything: a blank label reads as no text at all.
+bool SameInk(const InkMask& a, const InkMask& b);

@@ -5,58 +5,75 @@
 # Usage: same_view.sh LINUX_VIEWER WINE WINDOWS_VIEWER_EXE OUTDIR
 set -uo pipefail
 
+if [ $# -ne 4 ]; then
+    echo "usage: $0 LINUX_VIEWER WINE WINDOWS_VIEWER_EXE OUTDIR" >&2
+    exit 2
+fi
 if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
     export ZOLV_E2E_ON_XVFB=1
     exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
-linux_viewer="$1"
+# Absolute paths: Wine takes no relative prefix.
+abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac }
+linux_viewer="$(abs "$1")"
 wine="$2"
-windows_viewer="$3"
-out="$4"
+case "$wine" in */*) wine="$(abs "$wine")" ;; esac
+windows_viewer="$(abs "$3")"
+out="$(abs "$4")"
 mkdir -p "$out"
-export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-$out/wineprefix}"
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/wine_lib.sh"
 
 # Slow frames, so that no frame is merged into the next and both trails hold the same peaks.
 export ZOLVCAM_FPS=5 ZOLVCAM_UNPLUG_AFTER=12 ZOLVCAM_SCENE=two-hands ZOLVCAM_SEED=7
 frozen_after=5 # seconds: 12 frames at 5 a second, and some to spare
+quiet_for=3    # seconds without a change: 15 frame periods, the stream has ended
 
-# run_frozen NAME COMMAND... : Start, wait for the last frame, keep the view as $out/NAME.ppm
+# run_frozen NAME COMMAND... : Start, wait until the last frame has been shown, keep the view as
+# $out/NAME.ppm; Esc then ends the viewer with status 0.
 run_frozen() {
-    local name="$1" wid geom w h bx by left top
+    local name="$1" wid started changed frozen=false
     shift
     "$@" >"$out/$name.log" 2>&1 &
-    local pid=$!
+    pid=$!
+    wine_pids+=("$pid")
     if ! wid="$(find_window "$title" 60)"; then
         fail "$name: the viewer window did not appear"
-        kill -9 "$pid" 2>/dev/null
         return
     fi
-    geom="$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')"
-    w="${geom%x*}"
-    h="${geom#*x}"
-    # The dialog's client area is 517 x 447 dialog units; the view lies 16 pixels inside the
-    # image frame at 7, 10 dialog units (rounded as MulDiv rounds).
-    bx=$(((w * 8 + 517) / 1034))
-    by=$(((h * 16 + 447) / 894))
-    left=$(((7 * bx * 2 + 4) / 8 + 16))
-    top=$(((10 * by * 2 + 8) / 16 + 16))
-    # Focus with a click on the dialog's background, then Enter presses Start.
-    xdotool mousemove --window "$wid" $((w - 6)) 6 click 1
-    sleep 0.3
-    xdotool key Return
-    sleep "$frozen_after"
-    import -window "$wid" "$out/$name.png"
-    convert "$out/$name.png" -crop "640x480+${left}+${top}" +repage "$out/$name.ppm"
-    xdotool mousemove --window "$wid" $((w - 6)) 6 click 1
+    base_units "$wid"
+    focus_dialog "$wid"
+    xdotool key Return # the default button: Start
+    started=$SECONDS
+    changed=$SECONDS
+    : >"$out/$name.ppm"
+    while [ $((SECONDS - started)) -lt 60 ]; do
+        sleep 0.5
+        import -window "$wid" "$out/$name.png" || continue
+        convert "$out/$name.png" -crop "$(view_geom)" +repage "$out/$name.next.ppm" || continue
+        if ! cmp -s "$out/$name.ppm" "$out/$name.next.ppm"; then
+            mv "$out/$name.ppm" "$out/$name.before.ppm" # to tell where two runs part
+            mv "$out/$name.next.ppm" "$out/$name.ppm"
+            changed=$SECONDS
+        elif [ $((SECONDS - started)) -ge "$frozen_after" ] &&
+            [ $((SECONDS - changed)) -ge "$quiet_for" ]; then
+            frozen=true
+            break
+        fi
+    done
+    $frozen || fail "$name: the view was still changing a minute after Start (see $out/$name.png)"
+    focus_dialog "$wid"
     xdotool key Escape
     wait_exit "$pid" 60
+    if [ "$exit_status" != "0" ]; then
+        fail "$name: the viewer ended with '${exit_status}', expected 0"
+        tail -n 20 "$out/$name.log" >&2
+    fi
 }
 
+wine_begin || exit 1
 run_frozen linux "$linux_viewer"
-"$wine" cmd /c exit >/dev/null 2>&1 # the Wine prefix, made before timing matters
 run_frozen windows "$wine" "$windows_viewer"
 
 if [ -s "$out/linux.ppm" ] && [ -s "$out/windows.ppm" ]; then
@@ -65,6 +82,12 @@ if [ -s "$out/linux.ppm" ] && [ -s "$out/windows.ppm" ]; then
     else
         differing="$(compare -metric AE "$out/linux.ppm" "$out/windows.ppm" "$out/diff.png" 2>&1)"
         fail "the views differ in ${differing} pixels (see $out/diff.png)"
+        # Where they part: one viewer showed one change more after the last common view.
+        if cmp -s "$out/linux.before.ppm" "$out/windows.ppm"; then
+            echo "  the Windows view is the Linux view before its last change (linux.png)" >&2
+        elif cmp -s "$out/linux.ppm" "$out/windows.before.ppm"; then
+            echo "  the Linux view is the Windows view before its last change (windows.png)" >&2
+        fi
     fi
 else
     fail "no view to compare (see $out)"

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pipeline/DepthPalette.h"
 #include "tests/e2e/ScreenCheck.h"
+#if defined(_WIN32)
+#include "tests/e2e/DialogText.h"
+#endif
 
 namespace {
 
@@ -150,5 +154,91 @@ TEST(ScreenCheckTest, ImageSmallerThanItsSizeFindsNothing) {
     const ScreenFindings f = InspectView(img);
     EXPECT_FALSE(LooksLikeTrackedScene(f));
 }
+
+// A light face colour with dark strokes at the given places.
+RgbImage Label(int w, int h, const std::vector<std::pair<int, int>>& dark) {
+    RgbImage img{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3, 240)};
+    for (const auto& [x, y] : dark) {
+        Put(img, x, y, 0, 0, 0);
+    }
+    return img;
+}
+
+TEST(InkTest, InkIsWhatIsDarkerThanMiddleGrey) {
+    RgbImage img = Label(3, 1, {});
+    Put(img, 0, 0, 127, 127, 127);
+    Put(img, 1, 0, 128, 128, 128);
+    Put(img, 2, 0, 0, 0, 255);  // pure blue is dark to the eye
+    const InkMask m = InkOf(img);
+    EXPECT_EQ(m.ink, (std::vector<uint8_t>{1, 0, 1}));
+}
+
+TEST(InkTest, TrimKeepsTheSmallestRectangleWithAllInk) {
+    const InkMask t = TrimInk(InkOf(Label(10, 8, {{3, 2}, {5, 4}})));
+    EXPECT_EQ(t.width, 3);
+    EXPECT_EQ(t.height, 3);
+    EXPECT_EQ(t.ink, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(TrimInk(InkOf(Label(4, 4, {}))).width, 0);
+}
+
+TEST(InkTest, SameInkAnywhereInTheImage) {
+    const auto glyph = [](int dx, int dy) {
+        return std::vector<std::pair<int, int>>{{dx, dy}, {dx + 1, dy}, {dx, dy + 2}};
+    };
+    EXPECT_TRUE(SameInk(InkOf(Label(20, 10, glyph(2, 1))), InkOf(Label(8, 6, glyph(5, 3)))));
+    // Mirrored, or one stroke more: another text.
+    EXPECT_FALSE(
+        SameInk(InkOf(Label(20, 10, glyph(2, 1))), InkOf(Label(20, 10, {{2, 1}, {3, 1}, {3, 3}}))));
+    auto more = glyph(2, 1);
+    more.push_back({2, 2});
+    EXPECT_FALSE(SameInk(InkOf(Label(20, 10, glyph(2, 1))), InkOf(Label(20, 10, more))));
+    // A blank label matches nothing, not even another blank one.
+    EXPECT_FALSE(SameInk(InkOf(Label(5, 5, {})), InkOf(Label(5, 5, {}))));
+}
+
+TEST(InkTest, ImageSmallerThanItsSizeHasNoInk) {
+    RgbImage img{4, 4, std::vector<uint8_t>(10)};
+    const InkMask m = InkOf(img);
+    EXPECT_EQ(m.width, 0);
+    EXPECT_TRUE(m.ink.empty());
+    InkMask lying{100, 100, std::vector<uint8_t>(5, 1)};
+    EXPECT_EQ(TrimInk(lying).width, 0);
+}
+
+#if defined(_WIN32)
+// Windows draws the dialog font the same way every time, and different digits differently:
+// what the end-to-end scripts rely on to read a label.
+TEST(DialogTextTest, EachNumberHasInkOfItsOwn) {
+    CDialogTextRenderer renderer(L"MS Shell Dlg", 8);
+    ASSERT_TRUE(renderer.IsReady());
+    std::vector<InkMask> inks;
+    for (int n = 0; n <= 120; ++n) {
+        RgbImage img;
+        ASSERT_TRUE(renderer.Render(std::to_string(n), &img)) << n;
+        inks.push_back(InkOf(img));
+        ASSERT_GT(TrimInk(inks.back()).width, 0) << n;
+    }
+    for (size_t a = 0; a < inks.size(); ++a) {
+        RgbImage again;
+        ASSERT_TRUE(renderer.Render(std::to_string(a), &again));
+        EXPECT_TRUE(SameInk(inks[a], InkOf(again))) << a;
+        for (size_t b = a + 1; b < inks.size(); ++b) {
+            EXPECT_FALSE(SameInk(inks[a], inks[b])) << a << " and " << b;
+        }
+    }
+}
+
+TEST(DialogTextTest, WordsDiffer) {
+    CDialogTextRenderer renderer(L"MS Shell Dlg", 8);
+    RgbImage start;
+    RgbImage stop;
+    ASSERT_TRUE(renderer.Render("Start", &start));
+    ASSERT_TRUE(renderer.Render("Stop", &stop));
+    EXPECT_FALSE(SameInk(InkOf(start), InkOf(stop)));
+    RgbImage unused;
+    EXPECT_FALSE(renderer.Render("", &unused));
+    EXPECT_FALSE(renderer.Render(std::string(65, '8'), &unused));
+}
+#endif
 
 }  // namespace

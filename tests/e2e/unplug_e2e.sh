@@ -4,7 +4,7 @@
 #     the last picture with a message in the view, still answers (Start tries once and stays,
 #     the slider moves) and Exit ends it with status 0.
 #  2. Gone and back three seconds later: the viewer streams again by itself and the view shows
-#     the coloured scene with its overlay again (each connection lasts 40 frames, so it is
+#     the coloured scene with its overlay again (each connection lasts 100 frames, so it is
 #     caught before the camera goes once more).
 # Usage (under xvfb-run -a): unplug_e2e.sh VIEWER SCREEN_CHECK OUTDIR
 set -uo pipefail
@@ -61,7 +61,7 @@ if [ "$(grep -c "camera was disconnected" "$out/unplug.log")" -ne 1 ]; then
 fi
 
 # ---- 2: gone and back ----
-ZOLVCAM_FPS=10 ZOLVCAM_UNPLUG_AFTER=40 ZOLVCAM_REPLUG_AFTER=3 "$viewer" >"$out/replug.log" 2>&1 &
+ZOLVCAM_FPS=10 ZOLVCAM_UNPLUG_AFTER=100 ZOLVCAM_REPLUG_AFTER=3 "$viewer" >"$out/replug.log" 2>&1 &
 pid=$!
 if wid="$(find_window "$title")"; then
     click "$wid" "${start_xy[@]}"

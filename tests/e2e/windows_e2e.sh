@@ -2,129 +2,209 @@
 # End to end on Windows: the built .exe with the stand-in DLL beside it, under Wine on a
 # virtual X display of its own.
 # Usage: windows_e2e.sh WINE VIEWER_EXE SCREEN_CHECK_EXE OUTDIR [HOSTILE_DLL]
-#  1. Enter presses Start; a few seconds later the view shows the coloured scene with its
-#     overlay and the rate label reads close to the camera's rate.
+#  1. Enter presses Start; the view then shows the coloured scene with its overlay and the rate
+#     label reads close to the camera's rate.
 #  2. Esc ends the viewer with status 0.
 #  3. Without a camera, and without the library, the viewer says so in a message box and still
 #     ends with status 0.
-#  4. With a library that posts 1000 frames a second, the controls still answer and Esc ends
-#     the viewer with status 0.
-# Wine's dialog font has other base units than Windows', so positions come from the running
-# dialog's size, never from Linux pixels.
+#  4. With a library that posts 1000 frames a second and answers nonsense, the viewer lives on
+#     while every option is flipped, its frames arrive (the rate label reads at least 30), its
+#     controls still answer (the button turns between Start and Stop, a check box changes and
+#     changes back, the slider reaches its end), and Esc ends it with status 0.
 set -uo pipefail
 
+if [ $# -lt 4 ] || [ $# -gt 5 ]; then
+    echo "usage: $0 WINE VIEWER_EXE SCREEN_CHECK_EXE OUTDIR [HOSTILE_DLL]" >&2
+    exit 2
+fi
 if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
     export ZOLV_E2E_ON_XVFB=1
     exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 
+# Absolute paths: Wine takes no relative prefix, and some runs start in another folder.
+abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac }
 wine="$1"
-viewer="$2"
-screen_check="$3"
-out="$4"
-hostile_dll="${5:-}"
+case "$wine" in */*) wine="$(abs "$wine")" ;; esac
+viewer="$(abs "$2")"
+screen_check="$(abs "$3")"
+out="$(abs "$4")"
+hostile_dll="${5:+$(abs "$5")}"
 mkdir -p "$out"
-export WINEDEBUG=-all
-export WINEPREFIX="${WINEPREFIX:-$out/wineprefix}"
 
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/wine_lib.sh"
 box_caption="$(basename "$viewer" .exe)"
 
-# Dialog units to client pixels with the running dialog's base units, rounded as MulDiv rounds.
-# The dialog's X window is its client area, 517 x 447 dialog units: its size gives the units.
-base_units() { # window -> client_w, client_h, base_x, base_y
-    local geom
-    geom="$(xdotool getwindowgeometry "$1" | awk '/Geometry/ { print $2 }')"
-    client_w="${geom%x*}"
-    client_h="${geom#*x}"
-    base_x=$(((client_w * 4 * 2 + 517) / (517 * 2)))
-    base_y=$(((client_h * 8 * 2 + 447) / (447 * 2)))
-}
-du_x() { echo $(((($1) * base_x * 2 + 4) / 8)); }
-du_y() { echo $(((($1) * base_y * 2 + 8) / 16)); }
+wine_begin || exit 1
+ink_ppm="$(windows_path "$out/ink.ppm")"
 
-# Focus for keys: a click on the dialog's own background (top right corner, no control there).
-focus_dialog() {
-    xdotool mousemove --window "$1" $((client_w - 6)) 6 click 1
-    sleep 0.3
+# Labels and buttons are read by their ink, compared with the texts drawn in the dialog's font
+# by Wine itself (e2e_screen_check --read): exact, where OCR of Wine's small dialog font guesses.
+# read_ink SCREENSHOT GEOM MODE ARGS... prints what region GEOM of the screenshot shows, or
+# nothing when it shows none of the texts.
+read_ink() {
+    local shot="$1" geom="$2"
+    shift 2
+    convert "$shot" -crop "$geom" +repage "$out/ink.ppm" || return 0
+    "$wine" "$screen_check" "$1" "$ink_ppm" "${@:2}" 2>>"$out/ink.log" | tr -d '\r'
 }
 
-# Wine's dialog font is small and hinted differently from Linux's: more enlargements vote.
-read_rate() { # screenshot -> the number in the rate label
-    local geom="$(($(du_x 35) + 4))x$(($(du_y 8) + 2))+$(($(du_x 321) - 2))+$(($(du_y 403) - 1))"
-    local readings=() variant
-    for variant in "300% 20" "400% 30" "500% 50" "600% 40" "800% 60"; do
-        set -- "$1" $variant
-        convert "$1" -crop "$geom" +repage -colorspace Gray -resize "$2" \
-            -bordercolor white -border "$3" "$out/fps.png"
-        readings+=("$(tesseract "$out/fps.png" stdout --psm 7 \
-            -c tessedit_char_whitelist=0123456789 2>/dev/null | tr -cd '0-9')")
+# wait_ink WINDOW GEOM WANTED SECONDS MODE ARGS...: until region GEOM of the window reads WANTED.
+wait_ink() {
+    local wid="$1" geom="$2" wanted="$3" limit=$((SECONDS + $4)) reading=""
+    shift 4
+    while :; do
+        if import -window "$wid" "$out/ink_shot.png" 2>/dev/null; then
+            reading="$(read_ink "$out/ink_shot.png" "$geom" "$@")"
+            [ "$reading" = "$wanted" ] && return 0
+        fi
+        [ "$SECONDS" -lt "$limit" ] || break
+        sleep 0.5
     done
-    printf '%s\n' "${readings[@]}" | grep -v '^$' | sort | uniq -c | sort -rn |
-        awk 'NR == 1 { print $2 }'
+    echo "  region $geom last read '${reading}', wanted '${wanted}'" >&2
+    cp "$out/ink_shot.png" "$out/unread_$(date +%s%N).png"
+    return 1
 }
 
-box_text() { # window -> what the message box says
-    import -window "$1" "$out/box.png"
-    convert "$out/box.png" -colorspace Gray -resize 300% png:- |
-        tesseract stdin stdout --psm 6 2>/dev/null | tr '\n' ' '
+# read_number_now WINDOW GEOM: the number region GEOM of the window shows now. A label caught
+# half repainted reads as nothing and is read again, up to ten screenshots.
+read_number_now() {
+    local reading=""
+    for _ in $(seq 10); do
+        if import -window "$1" "$out/number_shot.png" 2>/dev/null; then
+            reading="$(read_ink "$out/number_shot.png" "$2" --read-number 0 100000)"
+            [ -n "$reading" ] && break
+        fi
+        sleep 0.5
+    done
+    echo "$reading"
 }
 
-expect_box() { # pid text-pattern what
-    local box text
+# Where the texts lie, in client pixels: the button's text inside its focus rectangle, the
+# rate label and the depth-range label, each with a margin of background.
+control_geoms() {
+    button_geom="$(($(du_x 50) - 16))x16+$(($(du_x 363) + 8))+$(($(du_y 403) - 8))"
+    rate_geom="$(($(du_x 35) + 4))x$(($(du_y 8) + 2))+$(($(du_x 321) - 2))+$(($(du_y 403) - 1))"
+    depth_geom="$(($(du_x 30) + 4))x$(($(du_y 8) + 2))+$(($(du_x 281) - 2))+$(($(du_y 383) - 1))"
+}
+
+# Waits for the message box and reads it. Any reading that holds the words is enough: a misread
+# drops or mangles letters, it does not make up the sentence.
+expect_box() { # what text-pattern
+    local box text="" scale
     if ! box="$(find_window "$box_caption" 60)"; then
-        fail "$3: no message box titled '$box_caption' appeared"
+        fail "$1: no message box titled '$box_caption' appeared"
         return
     fi
-    text="$(box_text "$box")"
-    echo "$3: the message box reads: $text"
+    for scale in 300% 400% 250%; do
+        import -window "$box" "$out/box.png"
+        text="$(convert "$out/box.png" -colorspace Gray -resize "$scale" png:- |
+            tesseract stdin stdout --psm 6 2>/dev/null | tr '\n' ' ')"
+        case "$text" in *$2*) break ;; esac
+        sleep 1
+    done
+    cp "$out/box.png" "$out/box_${1// /_}.png"
+    echo "$1: the message box reads: $text"
     case "$text" in
     *$2*) ;;
-    *) fail "$3: the message box does not say '$2'" ;;
+    *) fail "$1: the message box does not say '$2' (see $out/box_${1// /_}.png)" ;;
     esac
     xdotool windowfocus --sync "$box" 2>/dev/null
     xdotool key Return
 }
 
-end_with_escape() { # pid what log
+end_with_escape() { # what log
     local wid
     if wid="$(find_window "$title" 60)"; then
         base_units "$wid"
         focus_dialog "$wid"
         xdotool key Escape
     else
-        fail "$2: the viewer window did not appear"
+        fail "$1: the viewer window did not appear"
     fi
-    wait_exit "$1" 60
+    wait_exit "$pid" 60
     if [ "$exit_status" != "0" ]; then
-        fail "$2: viewer ended with '${exit_status}', expected 0"
-        cat "$3" >&2
+        fail "$1: viewer ended with '${exit_status}', expected 0"
+        cat "$2" >&2
     fi
 }
 
-# The Wine prefix is made once, before any timing matters.
-"$wine" cmd /c exit >/dev/null 2>&1
+# A crop of region $3 of window $1 into file $2 (PPM, compared byte for byte).
+crop_to() {
+    import -window "$1" "$out/crop_shot.png" && convert "$out/crop_shot.png" -crop "$3" +repage "$2"
+}
+
+# A check box at dialog units x, y answers a click: its box changes, and a second click brings
+# back the very same pixels. Only the box is compared; the mouse rests on the background.
+check_box_toggles() { # window x y what
+    local box changed=false restored=false
+    box="$(($(du_y 8) + 3))x$(($(du_y 8) + 2))+$(($(du_x "$2") - 1))+$(($(du_y "$3") - 1))"
+    focus_dialog "$1"
+    crop_to "$1" "$out/check_before.ppm" "$box"
+    click "$1" $(($(du_x "$2") + $(du_x 30))) $(($(du_y "$3") + $(du_y 4)))
+    focus_dialog "$1"
+    for _ in $(seq 60); do
+        crop_to "$1" "$out/check_after.ppm" "$box"
+        if ! cmp -s "$out/check_before.ppm" "$out/check_after.ppm"; then
+            changed=true
+            break
+        fi
+        sleep 0.5
+    done
+    $changed || fail "$4: the check box did not change on a click"
+    click "$1" $(($(du_x "$2") + $(du_x 30))) $(($(du_y "$3") + $(du_y 4)))
+    focus_dialog "$1"
+    for _ in $(seq 60); do
+        crop_to "$1" "$out/check_after.ppm" "$box"
+        if cmp -s "$out/check_before.ppm" "$out/check_after.ppm"; then
+            restored=true
+            break
+        fi
+        sleep 0.5
+    done
+    $restored || fail "$4: the check box did not come back on a second click"
+}
 
 # ---- 1 and 2: the running picture, then Esc ----
-fps=10
-ZOLVCAM_FPS=$fps "$wine" "$viewer" >"$out/viewer1.log" 2>&1 &
-pid=$!
+fps=10 # low enough that a loaded machine keeps up with every frame
+ZOLVCAM_FPS=$fps wine_start "$out/viewer1.log" "$viewer"
 if wid="$(find_window "$title" 60)"; then
     base_units "$wid"
     echo "dialog client area ${client_w}x${client_h}, base units ${base_x}x${base_y}"
+    control_geoms
+    check_ppm="$(windows_path "$out/view.ppm")"
+    wait_ink "$wid" "$button_geom" Start 30 --read Start Stop ||
+        fail "the button does not read 'Start' (see $out/unread_*.png)"
     focus_dialog "$wid"
     xdotool key Return # the default button: Start
-    sleep 4
-    import -window "$wid" "$out/running.png"
-    view_geom="640x480+$(($(du_x 7) + 16))+$(($(du_y 10) + 16))"
-    convert "$out/running.png" -crop "$view_geom" +repage "$out/view.ppm"
-    if ! "$wine" "$screen_check" "$out/view.ppm"; then
-        fail "the view does not show the coloured scene with its overlay (see $out/running.png)"
-    fi
-    rate="$(read_rate "$out/running.png")"
+    wait_ink "$wid" "$button_geom" Stop 30 --read Start Stop ||
+        fail "Enter did not turn the button to 'Stop' (see $out/unread_*.png)"
+    # The rate label is written every tenth frame: a few seconds of frames first.
+    sleep 3
+    shown=false
+    for _ in $(seq 30); do
+        import -window "$wid" "$out/running.png"
+        convert "$out/running.png" -crop "$(view_geom)" +repage "$out/view.ppm"
+        if "$wine" "$screen_check" "$check_ppm" >"$out/screen_check.log" 2>&1; then
+            shown=true
+            break
+        fi
+        sleep 1
+    done
+    cat "$out/screen_check.log"
+    $shown || fail "the view does not show the coloured scene with its overlay (see $out/running.png)"
+    # An exact reading; only a label caught half repainted reads as nothing and is read again.
+    rate=""
+    for _ in $(seq 10); do
+        rate="$(read_ink "$out/running.png" "$rate_geom" --read-number 0 1000)"
+        [ -n "$rate" ] && break
+        sleep 0.5
+        import -window "$wid" "$out/running.png"
+    done
     echo "rate label reads '${rate}' at ${fps} frames per second"
     if [ -z "$rate" ] || [ "$rate" -lt $((fps * 7 / 10)) ] || [ "$rate" -gt $((fps * 13 / 10)) ]; then
-        fail "rate label '${rate}' is not close to ${fps}"
+        fail "rate label '${rate}' is not close to ${fps} (see $out/running.png)"
     fi
     focus_dialog "$wid"
     xdotool key Escape
@@ -138,48 +218,86 @@ if [ "$exit_status" != "0" ]; then
 fi
 
 # ---- 3: no camera connected ----
-ZOLVCAM_CONNECTED=0 "$wine" "$viewer" >"$out/viewer2.log" 2>&1 &
-pid=$!
-expect_box "$pid" "Please connect*Camera to run" "no camera"
-end_with_escape "$pid" "no camera" "$out/viewer2.log"
+ZOLVCAM_CONNECTED=0 wine_start "$out/viewer2.log" "$viewer"
+expect_box "no camera" "Please connect*Camera to run"
+end_with_escape "no camera" "$out/viewer2.log"
 
-# ---- 3: no library beside the viewer ----
+# ---- 3: no library beside the viewer (nor in the current folder) ----
 lonely="$out/nolibrary"
 rm -rf "$lonely" && mkdir -p "$lonely"
 cp "$viewer" "$lonely/"
-(cd "$lonely" && "$wine" "$lonely/$(basename "$viewer")" >"$out/viewer3.log" 2>&1) &
-pid=$!
-expect_box "$pid" "load error" "no library"
-end_with_escape "$pid" "no library" "$out/viewer3.log"
+cd "$lonely" || exit 1
+wine_start "$out/viewer3.log" "$lonely/$(basename "$viewer")"
+cd - >/dev/null || exit 1
+expect_box "no library" "load error"
+end_with_escape "no library" "$out/viewer3.log"
 
 # ---- 4: a library flooding the window with frames ----
-if [ -n "$hostile_dll" ]; then
+if [ -z "$hostile_dll" ]; then
+    echo "flood: no hostile library given, not run"
+else
     flood="$out/flood"
     rm -rf "$flood" && mkdir -p "$flood"
     cp "$viewer" "$flood/"
     cp "$hostile_dll" "$flood/zolvEYE_CAM.dll"
-    "$wine" "$flood/$(basename "$viewer")" >"$out/viewer4.log" 2>&1 &
-    pid=$!
+    HOSTILECAM_RATE=1000 wine_start "$out/viewer4.log" "$flood/$(basename "$viewer")"
     if wid="$(find_window "$title" 60)"; then
         base_units "$wid"
+        control_geoms
+        wait_ink "$wid" "$button_geom" Start 30 --read Start Stop ||
+            fail "flood: the button does not read 'Start'"
         focus_dialog "$wid"
         xdotool key Return # Start
-        sleep 2
-        # The controls answer while frames pour in: Show RAW Data and Show Peak Trace.
-        for i in 1 2 3 4; do
-            click "$wid" "$(du_x 30)" "$(du_y 377)"
-            click "$wid" "$(du_x 140)" "$(du_y 377)"
+        wait_ink "$wid" "$button_geom" Stop 30 --read Start Stop ||
+            fail "flood: Enter did not turn the button to 'Stop'"
+        # Ten seconds of posts at 1000 a second with every option switched on and off.
+        end=$((SECONDS + 10))
+        round=0
+        while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
+            case $((round % 6)) in
+            0) click "$wid" "$(du_x 40)" "$(du_y 377)" ;;  # Show RAW Data
+            1) click "$wid" "$(du_x 40)" "$(du_y 393)" ;;  # Show Depth in RGB
+            2) click "$wid" "$(du_x 40)" "$(du_y 425)" ;;  # Show Segmentation
+            3) click "$wid" "$(du_x 200)" "$(du_y 150)" ;; # inside the view
+            4) click "$wid" "$(du_x 150)" "$(du_y 377)" ;; # Show Peak Trace
+            5) click "$wid" "$(du_x 40)" "$(du_y 409)" ;;  # Show Object Area
+            esac
+            round=$((round + 1))
+            sleep 0.3
         done
-        import -window "$wid" "$out/flood.png"
-        focus_dialog "$wid"
-        xdotool key Escape
+        if ! kill -0 "$pid" 2>/dev/null; then
+            fail "flood: the viewer ended under the hostile library"
+        else
+            import -window "$wid" "$out/flood.png"
+            # The flood reaches the dialog: far more frames a second than any camera gives.
+            rate="$(read_number_now "$wid" "$rate_geom")"
+            echo "flood: the rate label reads '${rate}' at 1000 posts a second"
+            if [ -z "$rate" ] || [ "$rate" -lt 30 ]; then
+                fail "flood: rate label '${rate}', expected the flood's frames (at least 30)"
+            fi
+            check_box_toggles "$wid" 21 373 "flood: Show RAW Data"
+            check_box_toggles "$wid" 131 373 "flood: Show Peak Trace"
+            click "$wid" "$(du_x 399)" "$(du_y 371)" # the slider, then its end
+            xdotool key End
+            wait_ink "$wid" "$depth_geom" 4999 30 --read-number 0 9999 ||
+                fail "flood: the slider's label did not reach 4999"
+            click "$wid" "$(du_x 388)" "$(du_y 403)" # Stop
+            wait_ink "$wid" "$button_geom" Start 30 --read Start Stop ||
+                fail "flood: the button did not turn back to 'Start'"
+            click "$wid" "$(du_x 388)" "$(du_y 403)" # Start
+            wait_ink "$wid" "$button_geom" Stop 30 --read Start Stop ||
+                fail "flood: the button did not turn to 'Stop' again"
+            import -window "$wid" "$out/flood_end.png"
+            focus_dialog "$wid"
+            xdotool key Escape
+        fi
     else
         fail "flood: the viewer window did not appear"
     fi
     wait_exit "$pid" 60
     if [ "$exit_status" != "0" ]; then
         fail "flood: viewer ended with '${exit_status}', expected 0"
-        cat "$out/viewer4.log" >&2
+        tail -n 50 "$out/viewer4.log" >&2
     fi
 fi
 

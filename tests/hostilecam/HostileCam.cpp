@@ -9,7 +9,8 @@
 //   HOSTILECAM_RATE   posts per second, 0..100000 (default 1000); 0 posts nothing
 //   HOSTILECAM_CASE   one frame kind by number (see kFrameKinds), or all in turn (default)
 //   HOSTILECAM_PTYPE  what ZOLV_GetPType returns (default 1)
-// Posts run from InitZolvCam until ExitZolvCam, started or not.
+// Posts run from InitZolvCam until ExitZolvCam, started or not. The window argument is the
+// host's ZolvMessagePort on Linux and its window handle on Windows (HostilePort_*.cpp).
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -21,12 +22,19 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "HostilePort.h"
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
 
+// zolvEYE_CAM.def names the DLL's exports; the shared object exports what is marked.
+#if defined(_WIN32)
+#define HOSTILE_EXPORT extern "C"
+#else
 #define HOSTILE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -201,7 +209,7 @@ const TableKind kTableKinds[] = {
 constexpr int kTableKindCount = int(sizeof kTableKinds / sizeof kTableKinds[0]);
 
 int EnvInt(const char* name, int fallback, int lo, int hi) {
-    const char* s = std::getenv(name);
+    const char* s = hostilecam::EnvironmentValue(name);
     if (s == nullptr || *s == '\0') {
         return fallback;
     }
@@ -216,11 +224,11 @@ public:
 
     int Init(void* window, unsigned int message) {
         Exit();
-        auto* port = static_cast<ZolvMessagePort*>(window);
-        if (port == nullptr || port->post == nullptr) {
+        ZolvMessagePort port{};
+        if (!hostilecam::PortFromWindowArg(window, &port)) {
             return 0;
         }
-        m_port = *port;
+        m_port = port;
         m_nMessage = message;
         m_nRate = EnvInt("HOSTILECAM_RATE", 1000, 0, 100000);
         m_nFixedKind = EnvInt("HOSTILECAM_CASE", -1, 0, kKindCount - 1);
@@ -386,47 +394,47 @@ CHostileCamera g_camera;
 
 }  // namespace
 
-HOSTILE_EXPORT int ZOLV_IsCameraConnected(void) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     return 1;
 }
-HOSTILE_EXPORT int InitZolvCam(void* window, unsigned int message, int, int, void*, void*, void*,
-                               int) {
+HOSTILE_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void*, void*,
+                                         void*, int) {
     return g_camera.Init(window, message);
 }
-HOSTILE_EXPORT int ExitZolvCam(void) {
+HOSTILE_EXPORT int ZOLV_CALL ExitZolvCam(void) {
     return g_camera.Exit();
 }
-HOSTILE_EXPORT int ZOLV_StartCam(int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
     return -7;
 }
-HOSTILE_EXPORT int ZOLV_StopCam(int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
     return INT_MIN;
 }
-HOSTILE_EXPORT int ZOLV_SetDepthRange(int, int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int, int) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_SetResolution(int, int, int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int, int) {
     return INT_MAX;
 }
-HOSTILE_EXPORT int ZOLV_GetImage(void* buffer, int, int, int, int, int* out, int, int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetImage(void* buffer, int, int, int, int, int* out, int, int) {
     if (out != nullptr) {
         *out = INT_MIN;
     }
     return g_camera.GetImage(buffer);
 }
-HOSTILE_EXPORT int ZOLV_GetGrayImage(void*) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void*) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_GetColorImage(void*) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void*) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_SetZoom(int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetZoom(int) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_LoadZDTable(int* table, int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int* table, int) {
     return g_camera.LoadZdTable(table);
 }
-HOSTILE_EXPORT unsigned char* ZOLV_GetSmallImage(int* width, int* height) {
+HOSTILE_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* height) {
     if (width != nullptr) {
         *width = -1;
     }
@@ -435,31 +443,54 @@ HOSTILE_EXPORT unsigned char* ZOLV_GetSmallImage(int* width, int* height) {
     }
     return nullptr;
 }
-HOSTILE_EXPORT unsigned short* ZOLV_GetSmallImageW(int* width, int* height) {
+HOSTILE_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int* width, int* height) {
     return g_camera.GetSmallImageW(width, height);
 }
-HOSTILE_EXPORT int ZOLV_IsNearObject(void) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
     return g_camera.IsNearObject();
 }
-HOSTILE_EXPORT int ZOLV_GetPeakPos(void* peakInfo) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void* peakInfo) {
     return g_camera.GetPeakPos(peakInfo);
 }
-HOSTILE_EXPORT int ZOLV_GetObject(void* rects, int capacity) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetObject(void* rects, int capacity) {
     return g_camera.GetObject(rects, capacity);
 }
-HOSTILE_EXPORT int ZOLV_SetEnableNear(int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_GetDeviceInfo(int, int* twoInts) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int, int* twoInts) {
     if (twoInts != nullptr) {
         twoInts[0] = INT_MIN;
         twoInts[1] = INT_MAX;
     }
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_GetPType(int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetPType(int) {
     return g_camera.PType();
 }
-HOSTILE_EXPORT int ZOLV_SetSavingMode(int) {
+HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int) {
     return -1;
 }
+
+// Each entry has exactly the type the viewer resolves it as, calling convention included.
+static_assert(std::is_same_v<decltype(&ZOLV_IsCameraConnected), PFN_ZOLV_IsCameraConnected>);
+static_assert(std::is_same_v<decltype(&InitZolvCam), PFN_InitZolvCam>);
+static_assert(std::is_same_v<decltype(&ExitZolvCam), PFN_ExitZolvCam>);
+static_assert(std::is_same_v<decltype(&ZOLV_StartCam), PFN_ZOLV_StartCam>);
+static_assert(std::is_same_v<decltype(&ZOLV_StopCam), PFN_ZOLV_StopCam>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetDepthRange), PFN_ZOLV_SetDepthRange>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetResolution), PFN_ZOLV_SetResolution>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetImage), PFN_ZOLV_GetImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetGrayImage), PFN_ZOLV_GetGrayImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetColorImage), PFN_ZOLV_GetColorImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetZoom), PFN_ZOLV_SetZoom>);
+static_assert(std::is_same_v<decltype(&ZOLV_LoadZDTable), PFN_ZOLV_LoadZDTable>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImage), PFN_ZOLV_GetSmallImage>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImageW), PFN_ZOLV_GetSmallImageW>);
+static_assert(std::is_same_v<decltype(&ZOLV_IsNearObject), PFN_ZOLV_IsNearObject>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetPeakPos), PFN_ZOLV_GetPeakPos>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetObject), PFN_ZOLV_GetObject>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetEnableNear), PFN_ZOLV_SetEnableNear>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetDeviceInfo), PFN_ZOLV_GetDeviceInfo>);
+static_assert(std::is_same_v<decltype(&ZOLV_GetPType), PFN_ZOLV_GetPType>);
+static_assert(std::is_same_v<decltype(&ZOLV_SetSavingMode), PFN_ZOLV_SetSavingMode>);

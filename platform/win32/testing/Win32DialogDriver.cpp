@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "platform/WideText_win32.h"
+// After platform/WinTypes.h (through the driver's header), which brings <windows.h>.
+#include <uxtheme.h>
+#include <vssym32.h>
 
 namespace {
 
@@ -39,13 +42,19 @@ HWND ControlAt(HWND hDialog, POINT ptClient) {
 }  // namespace
 
 void PumpWindowMessages(HWND hDialog) {
+    // What waits now, not what keeps arriving: a library posting flat out would otherwise keep
+    // this loop going for ever. It stops after the first message posted once it began.
+    const DWORD tStart = GetTickCount();
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (hDialog != nullptr && IsWindow(hDialog) && IsDialogMessageW(hDialog, &msg)) {
-            continue;
+        const bool bLater = static_cast<LONG>(msg.time - tStart) > 0;
+        if (hDialog == nullptr || !IsWindow(hDialog) || !IsDialogMessageW(hDialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        if (bLater) {
+            break;
+        }
     }
 }
 
@@ -227,31 +236,83 @@ bool CWin32DialogDriver::ProcessEventsUntil(const std::function<bool()>& done, i
 
 bool CWin32DialogDriver::TextFits(const CWin32DialogBackend::Control& c) const {
     HWND h = c.hWnd;
-    const std::wstring text = WideFromUtf8(m_backend.GetItemText(c.id));
+    // A single '&' marks a mnemonic and is not drawn; "&&" draws one.
+    const std::wstring raw = WideFromUtf8(m_backend.GetItemText(c.id));
+    std::wstring text;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == L'&') {
+            if (i + 1 >= raw.size() || raw[i + 1] != L'&') {
+                continue;
+            }
+            ++i;
+        }
+        text.push_back(raw[i]);
+    }
+    if (text.empty()) {
+        return true;
+    }
+    RECT rcClient{};
+    GetClientRect(h, &rcClient);
     HDC hdc = GetDC(h);
+    if (hdc == nullptr) {
+        return false;
+    }
     HGDIOBJ hOld = SelectObject(hdc, reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)));
     SIZE size{};
     GetTextExtentPoint32W(hdc, text.c_str(), static_cast<int>(text.size()), &size);
     TEXTMETRICW tm{};
     GetTextMetricsW(hdc, &tm);
+    HTHEME hTheme = GetWindowTheme(h);
+    // Where the control draws its text.
+    RECT rcText = rcClient;
+    bool bIndicatorFits = true;
+    switch (c.kind) {
+        case ControlKind::DefPushButton:
+        case ControlKind::PushButton:
+            // Inside the button's frame.
+            if (hTheme == nullptr ||
+                FAILED(GetThemeBackgroundContentRect(hTheme, hdc, BP_PUSHBUTTON, PBS_NORMAL,
+                                                     &rcClient, &rcText))) {
+                InflateRect(&rcText, -3, -3);
+            }
+            break;
+        case ControlKind::AutoCheckBox:
+        case ControlKind::AutoRadioButton: {
+            // The box or circle as the button draws it (the theme's part, else the classic 13 x 13
+            // pixels at 96 DPI), then a gap of up to a character before the text.
+            const bool bRadio = c.kind == ControlKind::AutoRadioButton;
+            SIZE indicator{MulDiv(12, GetDeviceCaps(hdc, LOGPIXELSX), 96) + 1,
+                           MulDiv(12, GetDeviceCaps(hdc, LOGPIXELSY), 96) + 1};
+            SIZE themed{};
+            if (hTheme != nullptr &&
+                SUCCEEDED(
+                    GetThemePartSize(hTheme, hdc, bRadio ? BP_RADIOBUTTON : BP_CHECKBOX,
+                                     bRadio ? int{RBS_UNCHECKEDNORMAL} : int{CBS_UNCHECKEDNORMAL},
+                                     nullptr, TS_DRAW, &themed))) {
+                // Drawn centred on the text line onto the parent's surface (buttons paint with
+                // the parent's clipping), so a box a little taller than the control still shows
+                // whole; only the text's own height counts.
+                indicator = themed;
+            } else {
+                // Classic drawing clips to the control: the box must fit its height.
+                bIndicatorFits = indicator.cy <= rcClient.bottom - rcClient.top;
+            }
+            rcText.left += indicator.cx + tm.tmAveCharWidth;
+            break;
+        }
+        case ControlKind::GroupBox:
+            // The title sits on the frame line, not inside the box's height.
+            tm.tmHeight = 0;
+            break;
+        case ControlKind::Trackbar:
+        case ControlKind::Static:
+        case ControlKind::StaticRight:
+            break;
+    }
     SelectObject(hdc, hOld);
     ReleaseDC(h, hdc);
-    RECT rc{};
-    GetClientRect(h, &rc);
-    const int nWidth = rc.right - rc.left;
-    const int nHeight = rc.bottom - rc.top;
-    if (text.empty()) {
-        return true;
-    }
-    if (tm.tmHeight > nHeight && c.kind != ControlKind::GroupBox) {
-        return false;
-    }
-    int nNeeded = size.cx;
-    if (c.kind == ControlKind::AutoCheckBox || c.kind == ControlKind::AutoRadioButton) {
-        // The indicator and the gap after it, as the button draws them.
-        nNeeded += GetSystemMetrics(SM_CXMENUCHECK) + tm.tmAveCharWidth / 2;
-    }
-    return nNeeded <= nWidth;
+    return bIndicatorFits && tm.tmHeight <= rcText.bottom - rcText.top &&
+           size.cx <= rcText.right - rcText.left;
 }
 
 ControlState CWin32DialogDriver::GetState(int id) const {
@@ -358,13 +419,16 @@ CClientImage CWin32DialogDriver::GrabWindow() const {
     CClientImage image;
     if (hBitmap != nullptr && pBits != nullptr) {
         HGDIOBJ hOld = SelectObject(hdcMem, hBitmap);
-        // What the screen shows of the client area now.
-        BitBlt(hdcMem, 0, 0, nWidth, nHeight, hdcWindow, 0, 0, SRCCOPY);
+        // What the window's surface holds of the client area now, controls included.
+        const bool bCopied =
+            BitBlt(hdcMem, 0, 0, nWidth, nHeight, hdcWindow, 0, 0, SRCCOPY) != FALSE;
         GdiFlush();
-        image = CClientImage(nWidth, nHeight, COLORREF3{0, 0, 0});
+        if (bCopied) {
+            image = CClientImage(nWidth, nHeight, COLORREF3{0, 0, 0});
+        }
         const auto* pSrc = static_cast<const uint32_t*>(pBits);
-        for (int y = 0; y < nHeight; ++y) {
-            for (int x = 0; x < nWidth; ++x) {
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
                 const uint32_t p = pSrc[static_cast<size_t>(y) * nWidth + x];
                 image.SetPixel(x, y,
                                COLORREF3{static_cast<uint8_t>(p >> 16),

@@ -12,9 +12,12 @@ MessageBoxHook g_pfnMessageBoxHook = nullptr;
 
 class CWin32TestBackend final : public CWin32DialogBackend {
 public:
-    using CWin32DialogBackend::CWin32DialogBackend;
+    // The driver lives as long as the backend: handlers (WM_INITDIALOG, WM_DESTROY) may ask it
+    // about the window too.
+    CWin32TestBackend(CDialog& dlg, const DialogTemplate& tmpl)
+        : CWin32DialogBackend(dlg, tmpl), m_driver(*this) {}
 
-    CDialogDriver* Driver() { return m_pDriver.get(); }
+    CDialogDriver& Driver() { return m_driver; }
 
     void ShowMessageBox(std::string_view text, std::string_view caption) override {
         if (g_pfnMessageBoxHook != nullptr) {
@@ -26,10 +29,9 @@ public:
 
 protected:
     void OnModalLoopStarted() override {
-        m_pDriver = std::make_unique<CWin32DialogDriver>(*this);
         if (std::function<void(CDialogDriver&)> script = std::exchange(g_fnModalScript, nullptr)) {
-            m_pDriver->PostTask([this, script = std::move(script)] {
-                script(*m_pDriver);
+            m_driver.PostTask([this, script = std::move(script)] {
+                script(m_driver);
                 if (!HasEnded()) {
                     EndModal(kDriverEndedDialog);
                 }
@@ -38,7 +40,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<CWin32DialogDriver> m_pDriver;
+    CWin32DialogDriver m_driver;
 };
 
 }  // namespace
@@ -59,7 +61,7 @@ int RunModalWithDriver(CDialog& dlg, std::function<void(CDialogDriver&)> script)
 
 CDialogDriver* DriverOf(const CDialog& dlg) {
     auto* pBackend = dynamic_cast<CWin32TestBackend*>(dlg.Backend());
-    return pBackend != nullptr ? pBackend->Driver() : nullptr;
+    return pBackend != nullptr ? &pBackend->Driver() : nullptr;
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) {
