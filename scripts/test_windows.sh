@@ -82,6 +82,10 @@ run_e2e() {
     local preset="$1" wine status=0
     mapfile -t wine < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' \
         "build/$preset/CMakeCache.txt" | tr ';' '\n')
+    if [ "${#wine[@]}" -eq 0 ]; then
+        echo "windows: build/$preset names no CMAKE_CROSSCOMPILING_EMULATOR" >&2
+        return 1
+    fi
     local env=("${wine[@]:0:${#wine[@]}-1}") loader="${wine[-1]}" bin="build/$preset/bin"
     "${env[@]}" tests/e2e/windows_e2e.sh "$loader" "$bin/zolvEYE3DUSB_Sample.exe" \
         "$bin/e2e_screen_check.exe" "build/$preset/e2e_out" \
@@ -91,7 +95,7 @@ run_e2e() {
     return "$status"
 }
 
-# Every stage runs whatever an earlier one found: one run tells all there is to fix.
+# Each stage runs even when an earlier one failed: one run reports all there is to fix.
 failed=()
 run_tests win64 || failed+=("win64 tests")
 if [ "$run_win32" = true ]; then

@@ -199,6 +199,14 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             msg.message = WM_QUERYDRAGICON;
             return static_cast<INT_PTR>(Dispatch(msg));
         }
+        case WM_TIMER: {
+            Message msg;
+            msg.message = WM_TIMER;
+            msg.wParam = wParam;
+            msg.lParam = lParam;
+            Dispatch(msg);
+            return TRUE;
+        }
         case WM_ENDSESSION:
             // The session ends and the process with it once this returns: end the dialog the
             // way Exit does, and tear it down now rather than after the modal loop.
@@ -303,6 +311,17 @@ void CWin32DialogBackend::PumpWaitingInput() {
         if (static_cast<LONG>(input.time - tStart) > 0) {
             break;
         }
+    }
+}
+
+bool CWin32DialogBackend::SetTimer(UINT_PTR id, UINT ms) {
+    // The system's own timer of the window: WM_TIMER, routed to the dialog like any message.
+    return m_hWnd != nullptr && ::SetTimer(m_hWnd, id, ms, nullptr) != 0;
+}
+
+void CWin32DialogBackend::KillTimer(UINT_PTR id) {
+    if (m_hWnd != nullptr) {
+        ::KillTimer(m_hWnd, id);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     void Invalidate(const RECT& rc) override;
     // The dialog's window handle; posts of message are merged (see OnFrameReadyMessage).
     void* FrameReadyTarget(UINT message) override;
+    bool SetTimer(UINT_PTR id, UINT ms) override;
+    void KillTimer(UINT_PTR id) override;
 
     HWND Window() const { return m_hWnd; }
 
