@@ -13,6 +13,14 @@ namespace {
 // Posted to the dialog from WM_INITDIALOG: its arrival means the modal loop runs.
 constexpr UINT kLoopStarted = WM_APP + 1;
 
+// wParam of the frame-ready message the backend posts itself to mark where a drop ends (its
+// lParam is the backend's address, which no camera library can know).
+constexpr WPARAM kDropMark = 0x7A6F6C76;
+// Windows' default limit of posts waiting in one queue.
+constexpr int kMaxQueuedPosts = 10000;
+// Input handled between two frames; more waits for the next.
+constexpr int kMaxInputPerFrame = 256;
+
 COLORREF3 ToColorRef(COLORREF c) {
     return COLORREF3{GetRValue(c), GetGValue(c), GetBValue(c)};
 }
@@ -115,7 +123,7 @@ LRESULT CWin32DialogBackend::Dispatch(const Message& msg) {
 
 INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_nFrameMessage != 0 && message == m_nFrameMessage) {
-        OnFrameReadyMessage();
+        OnFrameReadyMessage(wParam, lParam);
         return TRUE;
     }
     switch (message) {
@@ -275,15 +283,29 @@ void CWin32DialogBackend::CentreOnScreen() {
 // Windows queues every post, so a camera faster than the window thread would pile frames up
 // and delay input and painting without bound. Every further frame-ready message already
 // waiting is dropped: at most one frame is handled per burst. The frame handled next is read
-// after the drop, so it covers every post dropped. The drop stops at the first post made after
-// it began: a camera posting as fast as posts can be removed would otherwise keep it going for
-// ever.
-void CWin32DialogBackend::OnFrameReadyMessage() {
-    const DWORD tStart = GetTickCount();
-    MSG pending;
-    while (PeekMessageW(&pending, m_hWnd, m_nFrameMessage, m_nFrameMessage, PM_REMOVE)) {
-        if (static_cast<LONG>(pending.time - tStart) > 0) {
-            break;
+// after the drop, so it covers every post dropped.
+//
+// "Already waiting" is marked by a post of our own, which queues behind every post made before
+// it: the drop ends there. A camera posting as fast as posts can be removed would otherwise keep
+// it going for ever (message times cannot tell: their clock and GetTickCount's may disagree).
+void CWin32DialogBackend::OnFrameReadyMessage(WPARAM wParam, LPARAM lParam) {
+    const LPARAM mark = reinterpret_cast<LPARAM>(this);
+    if (wParam == kDropMark && lParam == mark) {
+        return;  // the end of a drop that stopped early
+    }
+    if (PostMessageW(m_hWnd, m_nFrameMessage, kDropMark, mark)) {
+        MSG pending;
+        while (PeekMessageW(&pending, m_hWnd, m_nFrameMessage, m_nFrameMessage, PM_REMOVE)) {
+            if (pending.wParam == kDropMark && pending.lParam == mark) {
+                break;
+            }
+        }
+    } else {
+        // The queue is full (10000 posts by default): drop at most that many.
+        MSG pending;
+        for (int n = 0; n < kMaxQueuedPosts &&
+                        PeekMessageW(&pending, m_hWnd, m_nFrameMessage, m_nFrameMessage, PM_REMOVE);
+             ++n) {
         }
     }
     Message msg;
@@ -298,18 +320,16 @@ void CWin32DialogBackend::OnFrameReadyMessage() {
     }
 }
 
-// Input already waiting, handled as the modal loop would (keys through the dialog manager);
-// input that arrives meanwhile waits for the loop.
+// Input already waiting, handled as the modal loop would (keys through the dialog manager); the
+// rest waits for the next frame or the loop.
 void CWin32DialogBackend::PumpWaitingInput() {
-    const DWORD tStart = GetTickCount();
     MSG input;
-    while (m_bLive && !m_bEnded && PeekMessageW(&input, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+    for (int n = 0; n < kMaxInputPerFrame && m_bLive && !m_bEnded &&
+                    PeekMessageW(&input, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT);
+         ++n) {
         if (!IsDialogMessageW(m_hWnd, &input)) {
             TranslateMessage(&input);
             DispatchMessageW(&input);
-        }
-        if (static_cast<LONG>(input.time - tStart) > 0) {
-            break;
         }
     }
 }

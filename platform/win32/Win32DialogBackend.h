@@ -66,7 +66,7 @@ private:
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
     void OnPaint();
-    void OnFrameReadyMessage();
+    void OnFrameReadyMessage(WPARAM wParam, LPARAM lParam);
     void PumpWaitingInput();
     LRESULT Dispatch(const Message& msg);
     void CentreOnScreen();

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr UINT kRunTask = WM_APP + 7;
+// A thread message marking where one pump of waiting messages ends (lParam tells the pumps apart).
+constexpr UINT kPumpMark = WM_APP + 8;
+// Windows' default limit of posts waiting in one queue.
+constexpr int kMaxQueuedPosts = 10000;
 constexpr wchar_t kTaskClass[] = L"zolvTestTasks";
 
 HWND ControlAt(HWND hDialog, POINT ptClient) {
@@ -43,16 +47,26 @@ HWND ControlAt(HWND hDialog, POINT ptClient) {
 
 void PumpWindowMessages(HWND hDialog) {
     // What waits now, not what keeps arriving: a library posting flat out would otherwise keep
-    // this loop going for ever. It stops after the first message posted once it began.
-    const DWORD tStart = GetTickCount();
+    // this loop going for ever. A thread message of our own queues behind every post made
+    // before it; the pump ends there. Marks of pumps further out are put back at the end.
+    static LPARAM s_nLastMark = 0;
+    const LPARAM mark = ++s_nLastMark;
+    const bool bMarked = PostThreadMessageW(GetCurrentThreadId(), kPumpMark, 0, mark) != FALSE;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        const bool bLater = static_cast<LONG>(msg.time - tStart) > 0;
+    for (int n = 0; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+        if (msg.hwnd == nullptr && msg.message == kPumpMark) {
+            if (msg.lParam == mark) {
+                break;
+            }
+            PostThreadMessageW(GetCurrentThreadId(), kPumpMark, 0, msg.lParam);
+            continue;
+        }
         if (hDialog == nullptr || !IsWindow(hDialog) || !IsDialogMessageW(hDialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (bLater) {
+        // Without a mark (the queue is full) at most what a full queue holds.
+        if (!bMarked && n >= kMaxQueuedPosts) {
             break;
         }
     }
