@@ -54,6 +54,11 @@ done
 
 scripts/check_pe.sh build/win32 i386
 scripts/check_pe.sh build/win64 x86-64
+# --build-only: both builds and the checks of their files, no run under Wine.
+if [ "${1:-}" = "--build-only" ]; then
+    echo "windows: win32 and win64 built and checked; nothing run under Wine"
+    exit 0
+fi
 
 # run_tests PRESET: the preset's ctest under the Wine its CMAKE_CROSSCOMPILING_EMULATOR names
 # (environment and loader), in a prefix inside the build directory.
