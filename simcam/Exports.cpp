@@ -3,6 +3,7 @@
 // them for the DLL).
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "simcam/SimCamera.h"
@@ -16,7 +17,22 @@
 
 namespace {
 
+// The library's first use writes one line on standard error: that this is the stand-in, which
+// version, and the file it was loaded from. A camera owner can tell from it whether the viewer
+// found the maker's library (which says nothing of the sort) or this one, and where.
+void AnnounceOnce() {
+    [[maybe_unused]] static const bool s_bAnnounced = [] {
+        const std::string path = simcam::LibraryFilePath();
+        std::fprintf(stderr, "%s: stand-in camera (simulated), version %s, %s\n",
+                     simcam::kLibraryName, ZOLV_STANDIN_VERSION,
+                     path.empty() ? "(file unknown)" : path.c_str());
+        std::fflush(stderr);
+        return true;
+    }();
+}
+
 simcam::CSimCamera& Camera() {
+    AnnounceOnce();
     static simcam::CSimCamera camera;
     return camera;
 }
@@ -24,6 +40,7 @@ simcam::CSimCamera& Camera() {
 // With ZOLVCAM_TRACE=1 the connection's life is told on standard error, one line per call, so a
 // test can see that the host opened and closed it.
 void Trace(const char* call) {
+    AnnounceOnce();  // before any trace line, whichever entry comes first
     const char* trace = simcam::EnvironmentValue("ZOLVCAM_TRACE");
     if (trace != nullptr && std::strcmp(trace, "1") == 0) {
         std::fprintf(stderr, "%s: %s\n", simcam::kLibraryName, call);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/MessagePort.h"
 
@@ -16,6 +17,10 @@ extern const char* const kLibraryName;
 // ZolvMessagePort (copied) on Linux, a port that posts to the window handle on Windows. False,
 // with port cleared, when the argument cannot take messages.
 bool PortFromWindowArg(void* window, ZolvMessagePort* port);
+
+// The file this library was loaded from, as the system names it (UTF-8 on Windows); empty
+// when the system cannot say.
+std::string LibraryFilePath();
 
 // The value of an environment variable, null when unset. Valid until the next call on the
 // same thread.

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <pthread.h>
 
 #include <cstdlib>
@@ -17,6 +18,16 @@ bool PortFromWindowArg(void* window, ZolvMessagePort* port) {
     }
     *port = *host;
     return true;
+}
+
+std::string LibraryFilePath() {
+    // Any address inside this library names it: its own code is as good as any.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&LibraryFilePath), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        return {};
+    }
+    return info.dli_fname;
 }
 
 const char* EnvironmentValue(const char* name) {

@@ -6,14 +6,18 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
+#include "platform/ExecutablePath.h"
 #include "simcam/DepthCodes.h"
 #include "simcam/SimScene.h"
+#include "simcam/SimSystem.h"
 #include "simcam/SimTracker.h"
 #include "tests/support/TestSystem.h"
 
@@ -647,6 +651,82 @@ TEST_F(SimCamLibrary, EmptySceneTracksNothingAtAnyRange) {
         int w = 0, h = 0;
         EXPECT_NE(api.ZOLV_GetSmallImageW(&w, &h), nullptr);  // the room is still there
     }
+}
+
+// Paths as the product passes them around (UTF-8) and as the file system library takes them.
+std::filesystem::path PathFromUtf8(const std::string& utf8) {
+    return std::u8string(utf8.begin(), utf8.end());
+}
+std::string Utf8FromPath(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return std::string(utf8.begin(), utf8.end());
+}
+
+// A camera owner tells the stand-in from the maker's library by the one line it writes when
+// first used. A fresh copy, loaded from a folder of its own, must say exactly once that it is
+// the stand-in, its version and the copy's own file, however many entries the host then calls.
+TEST(SimCamLibraryFile, FirstUseNamesTheStandInAndItsFileOnce) {
+    namespace fs = std::filesystem;
+    for (const char* name : kSettingNames) {
+        UnsetEnv(name);
+    }
+    UnsetEnv("ZOLVCAM_TRACE");
+#if defined(_WIN32)
+    // A bare name: the build puts the DLL beside this program.
+    const fs::path built = PathFromUtf8(DirectoryOf(ExecutablePath())) / SIMCAM_LIBRARY_PATH;
+#else
+    const fs::path built = SIMCAM_LIBRARY_PATH;
+#endif
+    const std::string dir = MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    // Another file name too: a loader never takes it for the copy already loaded.
+    const fs::path copy =
+        PathFromUtf8(dir) / PathFromUtf8("copy_" + Utf8FromPath(built.filename()));
+    std::error_code ec;
+    ASSERT_TRUE(fs::copy_file(built, copy, ec)) << built << ": " << ec.message();
+
+    std::string err;
+    {
+        CModule module;
+        ASSERT_TRUE(module.Load(Utf8FromPath(copy))) << module.LastError();
+        CameraApi api;
+        api.ZOLV_IsCameraConnected = reinterpret_cast<PFN_ZOLV_IsCameraConnected>(
+            module.GetProcAddress("ZOLV_IsCameraConnected"));
+        api.ZOLV_GetPType =
+            reinterpret_cast<PFN_ZOLV_GetPType>(module.GetProcAddress("ZOLV_GetPType"));
+        api.InitZolvCam = reinterpret_cast<PFN_InitZolvCam>(module.GetProcAddress("InitZolvCam"));
+        api.ZOLV_StartCam =
+            reinterpret_cast<PFN_ZOLV_StartCam>(module.GetProcAddress("ZOLV_StartCam"));
+        api.ZOLV_StopCam =
+            reinterpret_cast<PFN_ZOLV_StopCam>(module.GetProcAddress("ZOLV_StopCam"));
+        api.ExitZolvCam = reinterpret_cast<PFN_ExitZolvCam>(module.GetProcAddress("ExitZolvCam"));
+        ASSERT_TRUE(api.ZOLV_IsCameraConnected && api.ZOLV_GetPType && api.InitZolvCam &&
+                    api.ZOLV_StartCam && api.ZOLV_StopCam && api.ExitZolvCam);
+
+        // What the viewer calls from start to end.
+        CFramePostCounter port;
+        char buf[3][64] = {};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(api.ZOLV_IsCameraConnected(), 1);
+        EXPECT_EQ(api.ZOLV_GetPType(0), 1);
+        EXPECT_NE(api.InitZolvCam(port.Target(), WM_FRAME_READY, -1, 30, buf[0], buf[1], buf[2], 2),
+                  0);
+        EXPECT_NE(api.ZOLV_StartCam(0), 0);
+        EXPECT_TRUE(port.WaitFor(2));
+        EXPECT_NE(api.ZOLV_StopCam(0), 0);
+        EXPECT_NE(api.ExitZolvCam(), 0);
+        EXPECT_EQ(api.ZOLV_IsCameraConnected(), 1);
+        err = testing::internal::GetCapturedStderr();
+    }
+    const std::string lead = std::string(simcam::kLibraryName) +
+                             ": stand-in camera (simulated), version " ZOLV_STANDIN_VERSION ", ";
+    ASSERT_EQ(err.rfind(lead, 0), 0u) << err;
+    ASSERT_EQ(err.find('\n'), err.size() - 1) << "not exactly one line: " << err;
+    const std::string named = err.substr(lead.size(), err.size() - lead.size() - 1);
+    EXPECT_TRUE(fs::equivalent(PathFromUtf8(named), copy, ec)) << named << " is not " << copy;
+
+    fs::remove(copy, ec);  // Windows may hold the file a moment longer: a leftover is harmless
+    RemoveDir(dir);
 }
 
 }  // namespace
