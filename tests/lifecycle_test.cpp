@@ -214,10 +214,17 @@ TEST_F(LifecycleTest, AThousandStartStopPressesWhileFramesArrive) {
     EXPECT_FALSE(camera.Posting());
 }
 
+enum class EClose {
+    ExitButton,
+    Escape,
+    WindowClose,  // the title bar's or task bar's close
+    SessionEnd,   // log-off or shut-down: the process ends once the window has answered
+};
+
 struct CloseCase {
     const char* name;
     std::chrono::microseconds interval;
-    bool bEscape;  // else the Exit button
+    EClose how;
 };
 
 class CloseWhilePostingTest : public LifecycleTest,
@@ -229,11 +236,26 @@ TEST_P(CloseWhilePostingTest, TheLibraryStopsBeforeTheWindowGoesAndNothingArrive
     auto dlg = std::make_unique<CLifecycleDlg>();
     const int result = RunModalWithDriver(*dlg, [&](CDialogDriver& drv) {
         drv.Click(IDOK);
-        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return Frames() >= 30; }, kPatienceMs));
-        if (c.bEscape) {
-            drv.PressKey(DriverKey::Escape);
-        } else {
-            ASSERT_TRUE(drv.Click(IDCANCEL));
+        // Mid-stream: a few frames shown, posts still coming. (A camera posting flat out under
+        // Wine gets a frame through every second or so, so a few is all a test can wait for.)
+        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return Frames() >= 5; }, kPatienceMs));
+        switch (c.how) {
+            case EClose::ExitButton:
+                ASSERT_TRUE(drv.Click(IDCANCEL));
+                break;
+            case EClose::Escape:
+                drv.PressKey(DriverKey::Escape);
+                break;
+            case EClose::WindowClose:
+                drv.RequestClose();
+                break;
+            case EClose::SessionEnd:
+                ASSERT_TRUE(drv.EndSession());
+                // Nothing may be left for after the answer: the process may end right there.
+                EXPECT_EQ(camera.Exits(), 1);
+                EXPECT_FALSE(camera.Posting());
+                EXPECT_EQ(m_pFake->CallCount("ZOLV_StopCam"), 1);
+                break;
         }
     });
     EXPECT_EQ(result, 2);
@@ -253,10 +275,16 @@ TEST_P(CloseWhilePostingTest, TheLibraryStopsBeforeTheWindowGoesAndNothingArrive
 }
 
 const CloseCase kCloseCases[] = {
-    {"FlatOutExitButton", kFlatOut, false},
-    {"FlatOutEscape", kFlatOut, true},
-    {"ThousandPerSecondExitButton", kThousandPerSecond, false},
-    {"ThousandPerSecondEscape", kThousandPerSecond, true},
+    {"FlatOutExitButton", kFlatOut, EClose::ExitButton},
+    {"FlatOutEscape", kFlatOut, EClose::Escape},
+    {"FlatOutWindowClose", kFlatOut, EClose::WindowClose},
+    {"ThousandPerSecondExitButton", kThousandPerSecond, EClose::ExitButton},
+    {"ThousandPerSecondEscape", kThousandPerSecond, EClose::Escape},
+    {"ThousandPerSecondWindowClose", kThousandPerSecond, EClose::WindowClose},
+#if defined(_WIN32)
+    {"FlatOutSessionEnd", kFlatOut, EClose::SessionEnd},
+    {"ThousandPerSecondSessionEnd", kThousandPerSecond, EClose::SessionEnd},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Lifecycle, CloseWhilePostingTest, ::testing::ValuesIn(kCloseCases),

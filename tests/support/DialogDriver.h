@@ -37,6 +37,13 @@ struct ControlState {
     int nSliderMin = 0, nSliderMax = 0, nSliderPos = 0;  // trackbars
 };
 
+// The tip beside the pointer (CDialog::ShowTip) as a user sees it.
+struct TipState {
+    bool bVisible = false;
+    std::string strText;
+    RECT rc{0, 0, 0, 0};  // client pixels of the dialog
+};
+
 struct WindowState {
     bool bVisible = false;
     bool bTopLevel = false;  // no parent window: its own taskbar entry
@@ -66,10 +73,19 @@ public:
     virtual bool Click(int id) = 0;
     // Left press (and release) at a client point, hit-tested like a real click.
     virtual void LeftPress(POINT ptClient) = 0;
+    // Moves the pointer to a client point with no button held; the move goes to whatever lies
+    // there, hit-tested like a click.
+    virtual void MoveMouse(POINT ptClient) = 0;
+    // Moves the pointer off the window, and handles events until the window has heard of it.
+    virtual void MoveMouseAway() = 0;
     // The key goes to the focused control (or the window), as typed.
     virtual void PressKey(DriverKey key) = 0;
     // The window manager's close request (title-bar button, Alt+F4).
     virtual void RequestClose() = 0;
+    // The system's session ends (log off, shut down) and asks every window to end at once.
+    // False where the toolkit has no such message (on Linux the session manager's SIGTERM
+    // stands for it, tested end to end).
+    virtual bool EndSession() = 0;
     // Drags the trackbar's thumb to pos; it repaints, as during a real drag. False when id is
     // no enabled trackbar.
     virtual bool DragSlider(int id, int pos) = 0;
@@ -82,6 +98,7 @@ public:
 
     virtual ControlState GetState(int id) const = 0;
     virtual WindowState GetWindowState() const = 0;
+    virtual TipState GetTipState() const = 0;
     // What the window shows now, controls included, as client pixels.
     virtual CClientImage GrabWindow() const = 0;
     // A rectangle in dialog units as client pixels, converted the way the running dialog

@@ -67,6 +67,20 @@ void CQtDialogDriver::LeftPress(POINT ptClient) {
     SendMouseClick(QPoint(ptClient.x, ptClient.y));
 }
 
+void CQtDialogDriver::MoveMouse(POINT ptClient) {
+    const QPointF ptLocal(ptClient.x, ptClient.y);
+    const QPointF ptGlobal(m_backend.m_pWindow->mapToGlobal(ptLocal.toPoint()));
+    QMouseEvent move(QEvent::MouseMove, ptLocal, ptLocal, ptGlobal, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    SendToWindow(m_backend.m_pWindow.get(), &move);
+}
+
+void CQtDialogDriver::MoveMouseAway() {
+    // What the window system tells a window the pointer left.
+    QEvent leave(QEvent::Leave);
+    SendToWindow(m_backend.m_pWindow.get(), &leave);
+}
+
 void CQtDialogDriver::PressKey(DriverKey key) {
     int nKey = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
@@ -108,6 +122,10 @@ void CQtDialogDriver::PressKey(DriverKey key) {
 void CQtDialogDriver::RequestClose() {
     QCloseEvent close;
     SendToWindow(m_backend.m_pWindow.get(), &close);
+}
+
+bool CQtDialogDriver::EndSession() {
+    return false;
 }
 
 bool CQtDialogDriver::DragSlider(int id, int pos) {
@@ -248,6 +266,22 @@ WindowState CQtDialogDriver::GetWindowState() const {
             break;
         }
     }
+    return state;
+}
+
+TipState CQtDialogDriver::GetTipState() const {
+    TipState state;
+    const QWidget* pTip = m_backend.m_pTip;
+    if (pTip == nullptr) {
+        return state;
+    }
+    state.bVisible = pTip->isVisible();
+    if (const auto* pLabel = qobject_cast<const QLabel*>(pTip)) {
+        state.strText = pLabel->text().toStdString();
+    }
+    const QPoint ptTopLeft = m_backend.m_pWindow->mapFromGlobal(pTip->geometry().topLeft());
+    state.rc = RECT{ptTopLeft.x(), ptTopLeft.y(), ptTopLeft.x() + pTip->width(),
+                    ptTopLeft.y() + pTip->height()};
     return state;
 }
 

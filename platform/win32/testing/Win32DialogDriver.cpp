@@ -1,6 +1,7 @@
 #include "platform/win32/testing/Win32DialogDriver.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "platform/WideText_win32.h"
@@ -149,6 +150,41 @@ void CWin32DialogDriver::LeftPress(POINT ptClient) {
     SendClick(ptClient);
 }
 
+void CWin32DialogDriver::MoveMouse(POINT ptClient) {
+    HWND hDialog = m_backend.Window();
+    // The system's pointer goes there too, so that what it reports later (the pointer leaving)
+    // agrees with the moves sent here.
+    POINT ptScreen = ptClient;
+    ClientToScreen(hDialog, &ptScreen);
+    SetCursorPos(ptScreen.x, ptScreen.y);
+    HWND hTarget = ControlAt(hDialog, ptClient);
+    POINT pt = ptClient;
+    if (hTarget == nullptr) {
+        hTarget = hDialog;
+    } else {
+        MapWindowPoints(hDialog, hTarget, &pt, 1);
+    }
+    if (IsWindowEnabled(hTarget)) {
+        SendMessageW(hTarget, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    }
+    PumpWindowMessages(hDialog);
+}
+
+void CWin32DialogDriver::MoveMouseAway() {
+    HWND hDialog = m_backend.Window();
+    RECT rc{};
+    GetWindowRect(hDialog, &rc);
+    // Beside the window, or above it when it touches the screen's right edge.
+    POINT pt{rc.right + 40, rc.top + 40};
+    if (pt.x >= GetSystemMetrics(SM_CXSCREEN)) {
+        pt = POINT{rc.left + 40, rc.top > 40 ? rc.top - 40 : rc.bottom + 40};
+    }
+    SetCursorPos(pt.x, pt.y);
+    // The system notices on its own time (a timer of the window); a bound only against a hang.
+    constexpr int kPatienceMs = 5000;
+    ProcessEventsUntil([this] { return !m_backend.m_bTrackingLeave; }, kPatienceMs);
+}
+
 void CWin32DialogDriver::PressKey(DriverKey key) {
     UINT vk = 0;
     wchar_t ch = 0;
@@ -207,6 +243,18 @@ void CWin32DialogDriver::PressKey(DriverKey key) {
 void CWin32DialogDriver::RequestClose() {
     SendMessageW(m_backend.Window(), WM_CLOSE, 0, 0);
     PumpWindowMessages(m_backend.Window());
+}
+
+// As the system does at log-off: it asks, then tells, and ends the process once the window has
+// answered, so nothing after WM_ENDSESSION is pumped here.
+bool CWin32DialogDriver::EndSession() {
+    HWND hDialog = m_backend.Window();
+    if (SendMessageW(hDialog, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) == FALSE) {
+        SendMessageW(hDialog, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+        return false;
+    }
+    SendMessageW(hDialog, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    return true;
 }
 
 bool CWin32DialogDriver::DragSlider(int id, int pos) {
@@ -408,6 +456,29 @@ WindowState CWin32DialogDriver::GetWindowState() const {
             break;
         }
     }
+    return state;
+}
+
+TipState CWin32DialogDriver::GetTipState() const {
+    TipState state;
+    HWND hTip = m_backend.m_hTip;
+    HWND hDialog = m_backend.Window();
+    if (hTip == nullptr || hDialog == nullptr) {
+        return state;
+    }
+    state.bVisible = IsWindowVisible(hTip) != FALSE;
+    wchar_t text[256] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = hDialog;
+    ti.uId = CWin32DialogBackend::kTipToolId;
+    ti.lpszText = text;
+    SendMessageW(hTip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&ti));
+    state.strText = Utf8FromWide(text);
+    RECT rc{};
+    GetWindowRect(hTip, &rc);
+    MapWindowPoints(nullptr, hDialog, reinterpret_cast<POINT*>(&rc), 2);
+    state.rc = rc;
     return state;
 }
 
