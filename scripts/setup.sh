@@ -10,6 +10,9 @@ packages=(
     qt6-base-dev libgl-dev
     xvfb xauth xdotool x11-utils imagemagick tesseract-ocr
     fonts-liberation2
+    # Packages and their checks: desktop entry and AppStream validators, dpkg-shlibdeps and file
+    # (CPack's Debian dependencies), lintian.
+    desktop-file-utils appstream dpkg-dev file lintian
 )
 # Extra packages asked for by the caller (for example the OpenCV peer of the benchmarks).
 packages+=("$@")

@@ -4,7 +4,10 @@
 #  1. Start is pressed; a few seconds later the view must show the coloured depth scene with
 #     the tracking overlay, and the rate label must read close to the camera's frame rate.
 #  2. Exit ends the viewer with status 0.
-#  3. With no camera connected, the viewer reports it in a message box.
+#  3. With no camera connected, the viewer reports it in a message box; Esc then ends it with
+#     status 0.
+# VIEWER may be a link to the viewer (an installed launcher): the viewer's boxes take their
+# caption from the real file's name.
 set -uo pipefail
 
 # Always on a virtual display of our own, never on the desktop the tests may be started from.
@@ -22,7 +25,7 @@ out="$3"
 mkdir -p "$out"
 
 source "$(dirname "$0")/e2e_lib.sh"
-box_caption="$(basename "$viewer")"
+box_caption="$(basename "$(readlink -f "$viewer")")"
 
 # Client pixels, from the dialog template's units (x * 6 / 4, y * 13 / 8).
 view_geom="640x480+27+32"   # the view: image frame's top-left + 16
@@ -91,13 +94,14 @@ else
     fail "no message box titled '$box_caption' appeared without a camera"
 fi
 if wid="$(find_window "$title")"; then
-    click "$wid" "${exit_xy[@]}"
+    xdotool windowfocus --sync "$wid"
+    xdotool key Escape
 else
     fail "the viewer window did not appear after the no-camera message"
 fi
 wait_exit "$pid" 5
 if [ "$exit_status" != "0" ]; then
-    fail "no camera: viewer ended with '${exit_status}', expected 0"
+    fail "no camera: Esc ended the viewer with '${exit_status}', expected 0"
     cat "$out/viewer2.log" >&2
 fi
 
