@@ -3,14 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-// Building with ZOLV_NO_AVX512 defined leaves the 512-bit paths out, so the narrower ones can
-// be tested and measured on a processor that has them.
-#if !defined(ZOLV_NO_AVX512)
-#define ZOLV_DRAW_AVX512 1
-#endif
-#endif
+#include "platform/simd/StretchDispatch.h"
 
 namespace {
 
@@ -38,215 +31,24 @@ RowShape ClassifyColumns(const uint32_t* map, size_t n) {
                      : (bPairs ? RowShape::kReversedPairs : RowShape::kGeneral);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-// Output pixels [*pBegin, return value) of a reversed row, five pixels per 16-byte shuffle.
-// Each store also writes the byte before its five pixels (the previous pixel's last byte), so
-// chunks go from the row's end down, and the caller rewrites the pixel before *pBegin after
-// this. Walking down also reads the source forwards. Loads stay within [-before, avail) of
-// in, stores within the row.
-__attribute__((target("ssse3"))) size_t ReverseRowSsse3(uint8_t* out, const uint8_t* in,
-                                                        size_t before, size_t avail,
-                                                        const uint32_t* map, size_t n,
-                                                        size_t* pBegin) {
-    const __m128i shuffle = _mm_setr_epi8(0, 13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3);
-    const size_t chunks = n / 5;
-    size_t c = chunks;
-    for (; c > 1; --c) {
-        const size_t k = (c - 1) * 5;
-        const size_t from = map[k + 4];  // lowest source byte of the five pixels
-        if (from + before == 0 || from + 15 > avail) {
-            break;
-        }
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from - 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k - 1), _mm_shuffle_epi8(v, shuffle));
-    }
-    *pBegin = c * 5;
-    return chunks * 5;
-}
-
-// A map that shows every source pixel twice: five source pixels give ten outputs, written
-// from the row's start up; the last store spills two bytes into the following pixel.
-__attribute__((target("ssse3"))) size_t ReversePairsSsse3(uint8_t* out, const uint8_t* in,
-                                                          size_t avail, const uint32_t* map,
-                                                          size_t n) {
-    const __m128i lo = _mm_setr_epi8(12, 13, 14, 12, 13, 14, 9, 10, 11, 9, 10, 11, 6, 7, 8, 6);
-    const __m128i hi = _mm_setr_epi8(7, 8, 3, 4, 5, 3, 4, 5, 0, 1, 2, 0, 1, 2, 15, 15);
-    size_t k = 0;
-    for (; k + 11 <= n; k += 10) {
-        const size_t from = map[k + 9];
-        if (from + 16 > avail) {
-            break;
-        }
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k), _mm_shuffle_epi8(v, lo));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * k + 16), _mm_shuffle_epi8(v, hi));
-    }
-    return k;
-}
-
-bool HaveSsse3() {
-    static const bool bHave = __builtin_cpu_supports("ssse3");
-    return bHave;
-}
-
-#if defined(ZOLV_DRAW_AVX512)
-// 64 output pixels (192 bytes, three 64-byte registers) from one block of source bytes, each
-// register gathered with one byte permutation from at most two 64-byte windows of the block.
-// pairs: every source pixel shown twice (32 source pixels, 96 bytes); otherwise one to one (64
-// source pixels, 192 bytes). Output pixel i shows source pixel 63 - i, or 31 - i / 2.
-struct BlockPlan {
-    uint32_t srcBytes;
-    uint32_t winA[3];  // window starts within the block
-    uint32_t winB[3];
-    uint8_t index[3][64];  // < 64: byte of window A, else byte - 64 of window B
-};
-
-constexpr BlockPlan MakeBlockPlan(bool pairs) {
-    BlockPlan plan{};
-    plan.srcBytes = pairs ? 96 : 192;
-    for (int j = 0; j < 3; ++j) {
-        uint32_t lo = plan.srcBytes, hi = 0;
-        uint32_t from[64] = {};
-        for (int b = 0; b < 64; ++b) {
-            const int outByte = 64 * j + b;
-            const int i = outByte / 3;
-            const int srcPixel = pairs ? 31 - i / 2 : 63 - i;
-            from[b] = uint32_t(3 * srcPixel + outByte % 3);
-            lo = from[b] < lo ? from[b] : lo;
-            hi = from[b] > hi ? from[b] : hi;
-        }
-        plan.winA[j] = lo + 64 <= plan.srcBytes ? lo : plan.srcBytes - 64;
-        plan.winB[j] = hi >= 63 ? hi - 63 : 0;
-        for (int b = 0; b < 64; ++b) {
-            plan.index[j][b] = from[b] - plan.winA[j] < 64 ? uint8_t(from[b] - plan.winA[j])
-                                                           : uint8_t(64 + from[b] - plan.winB[j]);
-        }
-    }
-    return plan;
-}
-
-// Every byte of a block lies in one of its two windows.
-constexpr bool PlanCovers(const BlockPlan& plan, bool pairs) {
-    for (int j = 0; j < 3; ++j) {
-        for (int b = 0; b < 64; ++b) {
-            const int i = (64 * j + b) / 3;
-            const uint32_t want = uint32_t(3 * (pairs ? 31 - i / 2 : 63 - i) + (64 * j + b) % 3);
-            const uint32_t idx = plan.index[j][b];
-            const uint32_t got = idx < 64 ? plan.winA[j] + idx : plan.winB[j] + idx - 64;
-            if (idx >= 128 || got != want || plan.winB[j] + 64 > plan.srcBytes) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-constexpr BlockPlan kReversePlan = MakeBlockPlan(false);
-constexpr BlockPlan kPairsPlan = MakeBlockPlan(true);
-static_assert(PlanCovers(kReversePlan, false) && PlanCovers(kPairsPlan, true));
-
-// Output pixels k .. k+63 of a row whose map has the shape of plan (for pairs, k even). The
-// block's source bytes start at map[k + 63]; false (nothing written) when they do not all lie
-// inside [0, avail).
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline bool PermuteBlockAvx512(
-    uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* map, size_t k,
-    const BlockPlan& plan) {
-    const size_t from = map[k + 63];
-    if (from + plan.srcBytes > avail) {
-        return false;
-    }
-    const uint8_t* src = in + from;
-    uint8_t* dst = out + 3 * k;
-    for (int j = 0; j < 3; ++j) {
-        const __m512i idx = _mm512_loadu_si512(plan.index[j]);
-        const __m512i v = _mm512_permutex2var_epi8(_mm512_loadu_si512(src + plan.winA[j]), idx,
-                                                   _mm512_loadu_si512(src + plan.winB[j]));
-        _mm512_storeu_si512(dst + 64 * ptrdiff_t{j}, v);
-    }
-    return true;
-}
-
-// A whole row of the plan's shape, n >= 65. Blocks follow one another from the row's start;
-// the last one ends at the row's end (one pixel short for pairs of an odd-length row) and may
-// overlap the one before it, which wrote the very same bytes. False when a block's source
-// would leave the readable area; the row is then partly written and the caller redoes it.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) bool PermuteRowAvx512(
-    uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* map, size_t n,
-    const BlockPlan& plan) {
-    const bool pairs = plan.srcBytes == kPairsPlan.srcBytes;
-    // Blocks of pairs start on the first of a pair; the last block ends on n or n - 1.
-    const size_t last = pairs ? (n - 64) & ~size_t{1} : n - 64;
-    if (!PermuteBlockAvx512(out, in, avail, map, 0, plan) ||
-        !PermuteBlockAvx512(out, in, avail, map, last, plan)) {
-        return false;
-    }
-    for (size_t k = 64; k < last; k += 64) {
-        if (!PermuteBlockAvx512(out, in, avail, map, k, plan)) {
-            return false;
-        }
-    }
-    if (last + 64 < n) {
-        std::memcpy(out + 3 * (n - 1), in + map[n - 1], 3);
-    }
-    return true;
-}
-
-bool HaveAvx512Vbmi() {
-    static const bool bHave = __builtin_cpu_supports("avx512f") &&
-                              __builtin_cpu_supports("avx512bw") &&
-                              __builtin_cpu_supports("avx512vbmi");
-    return bHave;
-}
-#endif  // ZOLV_DRAW_AVX512
-#endif
-
-// Pixels [begin, end) of one output row: out[k] = the pixel at byte map[k] of in, where
-// avail bytes are readable from in. Copying 4 bytes per pixel is faster than 3; the extra
-// byte lands on the next pixel, which is written right after. The range's last pixel, and
-// any source pixel that ends the readable area, use exact 3-byte copies.
-void CopyPixels(uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* map, size_t begin,
-                size_t end) {
-    size_t k = begin;
-    for (; k + 1 < end; ++k) {
-        if (map[k] + 4 <= avail) {
-            std::memcpy(out + k * 3, in + map[k], 4);
-        } else {
-            std::memcpy(out + k * 3, in + map[k], 3);
-        }
-    }
-    for (; k < end; ++k) {
-        std::memcpy(out + k * 3, in + map[k], 3);
-    }
-}
-
-// before: readable bytes ahead of in (the row's offset in the pixel area).
-void CopyRow(uint8_t* out, const uint8_t* in, size_t before, size_t avail, const uint32_t* map,
-             size_t n, RowShape shape) {
-#if defined(__x86_64__) && defined(__GNUC__)
-#if defined(ZOLV_DRAW_AVX512)
-    if (shape != RowShape::kGeneral && n >= 65 && HaveAvx512Vbmi() &&
-        PermuteRowAvx512(out, in, avail, map, n,
-                         shape == RowShape::kReversed ? kReversePlan : kPairsPlan)) {
+// One output row of n pixels, out[k] = the pixel at byte map[k] of in, where avail bytes are
+// readable from in. Rows of a recognised shape go to their kernel, with the source pixels it
+// will read checked against what is readable first.
+void CopyRow(uint8_t* out, const uint8_t* in, size_t avail, const uint32_t* map, size_t n,
+             RowShape shape, const StretchKernels& kernels) {
+    if (n == 0) {
         return;
     }
-#endif
-    if (shape == RowShape::kReversed && HaveSsse3()) {
-        size_t begin = 0;
-        const size_t end = ReverseRowSsse3(out, in, before, avail, map, n, &begin);
-        CopyPixels(out, in, avail, map, 0, begin);  // also restores the byte before begin
-        CopyPixels(out, in, avail, map, end, n);
+    const bool bInside = size_t{map[0]} + 3 <= avail;  // map[0] is the row's highest byte
+    if (shape == RowShape::kReversed && bInside) {
+        kernels.reverse(out, in + map[n - 1], n);
         return;
     }
-    if (shape == RowShape::kReversedPairs && HaveSsse3()) {
-        const size_t done = ReversePairsSsse3(out, in, avail, map, n);
-        CopyPixels(out, in, avail, map, done, n);
+    if (shape == RowShape::kReversedPairs && bInside) {
+        kernels.reversePairs(out, in + map[n - 1], n);
         return;
     }
-#else
-    (void)shape;
-    (void)before;
-#endif
-    CopyPixels(out, in, avail, map, 0, n);
+    kernels.mapped(out, in, avail, map, n);
 }
 
 }  // namespace
@@ -415,6 +217,11 @@ void CDrawContext::LineTo(int x, int y) {
 }
 
 void CDrawContext::StretchMirrored(const ImageView24& src, const RECT& dst) {
+    StretchMirrored(src, dst, ActiveStretchKernels());
+}
+
+void CDrawContext::StretchMirrored(const ImageView24& src, const RECT& dst,
+                                   const StretchKernels& kernels) {
     const int64_t srcW = src.width;
     const int64_t srcH = src.height;
     if (src.data == nullptr) {
@@ -462,8 +269,7 @@ void CDrawContext::StretchMirrored(const ImageView24& src, const RECT& dst) {
             continue;
         }
         const size_t rowStart = size_t(srcRow * srcW * 3);
-        CopyRow(out, src.data + rowStart, rowStart, src.bytes - rowStart, m_colMap.data(), n,
-                shape);
+        CopyRow(out, src.data + rowStart, src.bytes - rowStart, m_colMap.data(), n, shape, kernels);
         prevRow = srcRow;
         prevOut = out;
     }

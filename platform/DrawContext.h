@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "platform/simd/StretchKernels.h"
 
 struct COLORREF3 {
     uint8_t r;
@@ -54,7 +55,10 @@ public:
     // Plain copy of src (W x H) stretched into dst, mirrored so that view pixel (vx, vy) shows
     // row vy * H / dstHeight, column W - 1 - vx * W / dstWidth. A source that is empty or
     // claims more pixels than it holds draws nothing.
+    // Rows take the stretch kernels this processor runs fastest (ActiveStretchKernels()); the
+    // second form takes the given ones, every entry set (tests and benchmarks of one path).
     void StretchMirrored(const ImageView24& src, const RECT& dst);
+    void StretchMirrored(const ImageView24& src, const RECT& dst, const StretchKernels& kernels);
 
     void FrameRect(const RECT& rc, COLORREF3 c);  // 1-pixel outline inside rc
     void FillRect(const RECT& rc, COLORREF3 c);

@@ -1,0 +1,92 @@
+#include "platform/simd/StretchDispatch.h"
+
+#include "platform/simd/SimdDispatch.h"
+#include "platform/simd/StretchForms.h"
+
+namespace {
+
+bool Has(const StretchKernels& t, StretchKernel kernel) {
+    switch (kernel) {
+        case StretchKernel::kReverse:
+            return t.reverse != nullptr;
+        case StretchKernel::kReversePairs:
+            return t.reversePairs != nullptr;
+        case StretchKernel::kMapped:
+            return t.mapped != nullptr;
+    }
+    return false;
+}
+
+void Copy(StretchKernels& to, const StretchKernels& from, StretchKernel kernel) {
+    switch (kernel) {
+        case StretchKernel::kReverse:
+            to.reverse = from.reverse;
+            break;
+        case StretchKernel::kReversePairs:
+            to.reversePairs = from.reversePairs;
+            break;
+        case StretchKernel::kMapped:
+            to.mapped = from.mapped;
+            break;
+    }
+}
+
+constexpr KernelFamily<StretchKernels, StretchKernel> kFamily{&StretchKernelsWrittenFor, &Has,
+                                                              &Copy, kStretchKernelCount};
+
+}  // namespace
+
+const char* StretchKernelName(StretchKernel kernel) {
+    switch (kernel) {
+        case StretchKernel::kReverse:
+            return "reverse";
+        case StretchKernel::kReversePairs:
+            return "reversePairs";
+        case StretchKernel::kMapped:
+            return "mapped";
+    }
+    return "?";
+}
+
+const StretchKernels& StretchKernelsWrittenFor(SimdLevel level) {
+    static constexpr StretchKernels kNone{};
+    switch (level) {
+        case SimdLevel::kScalar:
+            return g_stretchScalar;
+#if defined(ZOLV_SIMD_X86)
+        case SimdLevel::kSse:
+            return g_stretchSse;
+        case SimdLevel::kAvx512:
+            return g_stretchAvx512;
+#endif
+        default:
+            return kNone;
+    }
+}
+
+// The fastest form first, by the per-path benchmarks on both processor families (see
+// docs/performance.md).
+SimdLevel ChosenStretchLevel(StretchKernel kernel, const CpuFeatures& cpu) {
+    using L = SimdLevel;
+    switch (kernel) {
+        case StretchKernel::kReverse:
+        case StretchKernel::kReversePairs:
+            return PickLevel(kFamily, kernel, {L::kAvx512, L::kSse}, cpu);
+        case StretchKernel::kMapped:
+            break;
+    }
+    return L::kScalar;
+}
+
+StretchKernels ChooseStretchKernels(const CpuFeatures& cpu) {
+    return ComposeKernels(kFamily, [&](StretchKernel k) { return ChosenStretchLevel(k, cpu); });
+}
+
+StretchKernels StretchKernelsOn(SimdLevel level) {
+    return KernelsOnLevel(kFamily, level);
+}
+
+const StretchKernels& ActiveStretchKernels() {
+    static const StretchKernels kernels = ChooseStretchKernels(ProcessCpu());
+    return kernels;
+}

@@ -1,0 +1,66 @@
+// Stretch kernels in plain C++: the forms every processor runs, and the only form of the
+// general column mapping (a view that is not one-to-one or doubled is rare).
+#include <cstring>
+
+#include "platform/simd/StretchForms.h"
+
+namespace {
+
+// Copying 4 bytes is faster than 3; the fourth lands on the next pixel, which is written
+// right after. Reads of 4 bytes stay off the source's last pixel, writes of 4 off the last
+// output pixel.
+void Copy3(uint8_t* out, const uint8_t* in) {
+    std::memcpy(out, in, 3);
+}
+void Copy4(uint8_t* out, const uint8_t* in) {
+    std::memcpy(out, in, 4);
+}
+
+void Reverse(uint8_t* out, const uint8_t* src, size_t n) {
+    if (n == 0) {
+        return;
+    }
+    Copy3(out, src + 3 * (n - 1));  // the source's last pixel
+    for (size_t k = 1; k + 1 < n; ++k) {
+        Copy4(out + 3 * k, src + 3 * (n - 1 - k));
+    }
+    if (n > 1) {
+        Copy3(out + 3 * (n - 1), src);
+    }
+}
+
+void ReversePairs(uint8_t* out, const uint8_t* src, size_t n) {
+    const size_t m = (n + 1) / 2;
+    for (size_t j = 0; j < m; ++j) {
+        uint8_t c[4] = {0, 0, 0, 0};
+        std::memcpy(c, src + 3 * (m - 1 - j), j == 0 ? 3 : 4);
+        const size_t k = 2 * j;
+        if (k + 2 < n) {
+            Copy4(out + 3 * k, c);
+            Copy4(out + 3 * k + 3, c);
+        } else {
+            Copy3(out + 3 * k, c);
+            if (k + 1 < n) {
+                Copy3(out + 3 * k + 3, c);
+            }
+        }
+    }
+}
+
+void Mapped(uint8_t* out, const uint8_t* src, size_t srcBytes, const uint32_t* map, size_t n) {
+    size_t k = 0;
+    for (; k + 1 < n; ++k) {
+        if (size_t{map[k]} + 4 <= srcBytes) {
+            Copy4(out + 3 * k, src + map[k]);
+        } else {
+            Copy3(out + 3 * k, src + map[k]);
+        }
+    }
+    if (k < n) {
+        Copy3(out + 3 * k, src + map[k]);
+    }
+}
+
+}  // namespace
+
+const StretchKernels g_stretchScalar = {&Reverse, &ReversePairs, &Mapped};
