@@ -1,0 +1,107 @@
+#include "pipeline/simd/ColourDispatch.h"
+
+#include "pipeline/simd/ColourForms.h"
+#include "platform/simd/SimdDispatch.h"
+
+namespace {
+
+// Calls visit(to's entry, from's entry) for kernel: the entries of one kernel have one type.
+template <typename Visit>
+void WithEntries(ColourKernels& to, const ColourKernels& from, ColourKernel kernel, Visit visit) {
+    switch (kernel) {
+        case ColourKernel::kDepthRow:
+            return visit(to.depthRow, from.depthRow);
+        case ColourKernel::kDepthPairRows:
+            return visit(to.depthPairRows, from.depthPairRows);
+        case ColourKernel::kDepthBlockRow:
+            return visit(to.depthBlockRow, from.depthBlockRow);
+        case ColourKernel::kWordsClamped:
+            return visit(to.wordsClamped, from.wordsClamped);
+        case ColourKernel::kWordsShifted:
+            return visit(to.wordsShifted, from.wordsShifted);
+        case ColourKernel::kBytes:
+            return visit(to.bytes, from.bytes);
+        case ColourKernel::kBytesKeeping:
+            return visit(to.bytesKeeping, from.bytesKeeping);
+    }
+}
+
+bool Has(const ColourKernels& t, ColourKernel kernel) {
+    bool bHas = false;
+    ColourKernels unused{};
+    WithEntries(unused, t, kernel, [&](auto&, auto entry) { bHas = entry != nullptr; });
+    return bHas;
+}
+
+void Copy(ColourKernels& to, const ColourKernels& from, ColourKernel kernel) {
+    WithEntries(to, from, kernel, [](auto& entry, auto source) { entry = source; });
+}
+
+constexpr KernelFamily<ColourKernels, ColourKernel> kFamily{&ColourKernelsWrittenFor, &Has, &Copy,
+                                                            kColourKernelCount};
+
+}  // namespace
+
+const char* ColourKernelName(ColourKernel kernel) {
+    switch (kernel) {
+        case ColourKernel::kDepthRow:
+            return "depthRow";
+        case ColourKernel::kDepthPairRows:
+            return "depthPairRows";
+        case ColourKernel::kDepthBlockRow:
+            return "depthBlockRow";
+        case ColourKernel::kWordsClamped:
+            return "wordsClamped";
+        case ColourKernel::kWordsShifted:
+            return "wordsShifted";
+        case ColourKernel::kBytes:
+            return "bytes";
+        case ColourKernel::kBytesKeeping:
+            return "bytesKeeping";
+    }
+    return "?";
+}
+
+const ColourKernels& ColourKernelsWrittenFor(SimdLevel level) {
+    static constexpr ColourKernels kNone{};
+    switch (level) {
+        case SimdLevel::kScalar:
+            return g_colourScalar;
+#if defined(ZOLV_SIMD_X86)
+        case SimdLevel::kSse:
+            return g_colourSse;
+        case SimdLevel::kAvx2:
+            return g_colourAvx2;
+        case SimdLevel::kAvx512:
+            return g_colourAvx512;
+#endif
+        default:
+            return kNone;
+    }
+}
+
+// The fastest form first, by the per-path benchmarks on both processor families (see
+// docs/performance.md).
+SimdLevel ChosenColourLevel(ColourKernel kernel, const CpuFeatures& cpu) {
+    using L = SimdLevel;
+    switch (kernel) {
+        case ColourKernel::kDepthBlockRow:
+            break;
+        default:
+            return PickLevel(kFamily, kernel, {L::kAvx512, L::kAvx2, L::kSse}, cpu);
+    }
+    return L::kScalar;
+}
+
+ColourKernels ChooseColourKernels(const CpuFeatures& cpu) {
+    return ComposeKernels(kFamily, [&](ColourKernel k) { return ChosenColourLevel(k, cpu); });
+}
+
+ColourKernels ColourKernelsOn(SimdLevel level) {
+    return KernelsOnLevel(kFamily, level);
+}
+
+const ColourKernels& ActiveColourKernels() {
+    static const ColourKernels kernels = ChooseColourKernels(ProcessCpu());
+    return kernels;
+}

@@ -1,0 +1,283 @@
+// Colour kernels with AVX-512 VBMI (this file is built for it). Byte permutations across
+// whole registers pack 64 colours into 192 bytes of pixels with three instructions, and look
+// up a 256-entry table of bytes with two; masked loads and stores keep every row end exact.
+// Larger tables are looked up one entry at a time: gathers are slow on some processors
+// (docs/performance.md).
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "pipeline/simd/ColourForms.h"
+
+namespace {
+
+// Pixels (or samples) whose indices, colours and pixels are made in three passes. Long passes
+// keep each load far behind the stores it reads: a vector load of colours stored one at a time
+// just before waits until they have all reached the cache.
+constexpr size_t kChunk = 1024;
+
+// Byte b of output register j (of three) made by a two-register permutation whose first
+// register is the window starting at byte winStart[j].
+struct PackPlan {
+    uint32_t winStart[3];
+    uint8_t index[3][64];
+};
+
+// 64 colours (256 bytes, four registers) into 64 pixels, or with bDoubled, 32 colours (two
+// registers) into 64 pixels each shown twice; output byte o takes byte o % 3 of colour o / 3
+// (or o / 6).
+constexpr PackPlan MakePackPlan(bool bDoubled) {
+    PackPlan plan{};
+    for (int j = 0; j < 3; ++j) {
+        plan.winStart[j] = bDoubled ? 0 : 64 * j;
+        for (int b = 0; b < 64; ++b) {
+            const int o = 64 * j + b;
+            const int colour = bDoubled ? o / 6 : o / 3;
+            plan.index[j][b] = static_cast<uint8_t>(4 * colour + o % 3 - plan.winStart[j]);
+        }
+    }
+    return plan;
+}
+
+constexpr bool PlanFits(const PackPlan& plan) {
+    for (const auto& row : plan.index) {
+        for (const uint8_t i : row) {
+            if (i >= 128) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+constexpr PackPlan kPackPlan = MakePackPlan(false);
+constexpr PackPlan kDoubledPlan = MakePackPlan(true);
+static_assert(PlanFits(kPackPlan) && PlanFits(kDoubledPlan));
+
+// The first n of 64 lanes (bytes or words).
+__mmask64 FirstBytes(size_t n) {
+    return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+}
+__mmask32 FirstWords(size_t n) {
+    return n >= 32 ? ~__mmask32{0} : (__mmask32{1} << n) - 1;
+}
+
+// Three output registers as the first `bytes` bytes (at most 192) at out.
+void StoreThree(uint8_t* out, const __m512i (&v)[3], size_t bytes) {
+    for (size_t j = 0; j < 3; ++j) {
+        const size_t at = 64 * j;
+        if (bytes >= at + 64) {
+            _mm512_storeu_si512(out + at, v[j]);
+        } else if (bytes > at) {
+            _mm512_mask_storeu_epi8(out + at, FirstBytes(bytes - at), v[j]);
+        }
+    }
+}
+
+// The registers of colours (four, or two when doubled) permuted by plan.
+void Permute(__m512i (&v)[3], const __m512i* c, const PackPlan& plan) {
+    for (int j = 0; j < 3; ++j) {
+        const int w = static_cast<int>(plan.winStart[j] / 64);
+        v[j] = _mm512_permutex2var_epi8(c[w], _mm512_loadu_si512(plan.index[j]), c[w + 1]);
+    }
+}
+
+// Colours c[0 .. count) as pixels at out, exactly; the buffer holds a multiple of 64.
+void Pack(uint8_t* out, const uint32_t* c, size_t count) {
+    for (size_t i = 0; i < count; i += 64) {
+        const __m512i colours[4] = {_mm512_loadu_si512(c + i), _mm512_loadu_si512(c + i + 16),
+                                    _mm512_loadu_si512(c + i + 32), _mm512_loadu_si512(c + i + 48)};
+        __m512i v[3];
+        Permute(v, colours, kPackPlan);
+        StoreThree(out + 3 * i, v, 3 * (count - i < 64 ? count - i : 64));
+    }
+}
+
+// Colours c[0 .. count) each shown twice, `pixels` pixels in all, exactly; the buffer holds a
+// multiple of 32.
+void PackDoubled(uint8_t* out, const uint32_t* c, size_t count, size_t pixels) {
+    for (size_t i = 0; i < count; i += 32) {
+        const __m512i colours[2] = {_mm512_loadu_si512(c + i), _mm512_loadu_si512(c + i + 16)};
+        __m512i v[3];
+        Permute(v, colours, kDoubledPlan);
+        const size_t left = pixels - 2 * i;
+        StoreThree(out + 6 * i, v, 3 * (left < 64 ? left : 64));
+    }
+}
+
+void LookUp(uint32_t* colours, const uint16_t* index, size_t count, const uint32_t* table) {
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+    for (size_t i = 0; i < count; ++i) {
+        colours[i] = table[index[i]];
+    }
+}
+
+// Indices of count 16-bit words at in, 32 at a time by op; masked loads read
+// nothing past the last word.
+template <typename Op>
+void Indices(uint16_t* index, const void* in, size_t count, Op op) {
+    const auto* words = static_cast<const uint8_t*>(in);
+    for (size_t i = 0; i < count; i += 32) {
+        const __mmask32 m = FirstWords(count - i);
+        _mm512_mask_storeu_epi16(index + i, m, op(_mm512_maskz_loadu_epi16(m, words + 2 * i)));
+    }
+}
+
+// Every chunk of n pixels: indices of its words, lookups, packing.
+template <typename Op>
+void Indexed(uint8_t* out, const void* in, size_t n, const uint32_t* table, Op op) {
+    uint16_t index[kChunk];
+    uint32_t colours[kChunk];
+    const auto* words = static_cast<const uint8_t*>(in);
+    for (size_t p = 0; p < n; p += kChunk) {
+        const size_t count = n - p < kChunk ? n - p : kChunk;
+        Indices(index, words + 2 * p, count, op);
+        LookUp(colours, index, count, table);
+        Pack(out + 3 * p, colours, count);
+    }
+}
+
+// DepthIndex: v - 1 wraps 0 to 65535, then the minimum with lim.
+struct CDepthIndex {
+    __m512i m_lim;
+    __m512i operator()(__m512i v) const {
+        return _mm512_min_epu16(_mm512_sub_epi16(v, _mm512_set1_epi16(1)), m_lim);
+    }
+};
+
+void DepthRow(uint8_t* out, const uint16_t* in, size_t n, const uint32_t* shown, uint32_t lim) {
+    Indexed(out, in, n, shown, CDepthIndex{_mm512_set1_epi16(static_cast<int16_t>(lim))});
+}
+
+void DepthPairRows(uint8_t* row, uint8_t* row2, const uint16_t* in, size_t n, const uint32_t* shown,
+                   uint32_t lim) {
+    const CDepthIndex op{_mm512_set1_epi16(static_cast<int16_t>(lim))};
+    uint16_t index[kChunk];
+    uint32_t colours[kChunk];
+    const size_t samples = (n + 1) / 2;
+    for (size_t x = 0; x < samples; x += kChunk) {
+        const size_t count = samples - x < kChunk ? samples - x : kChunk;
+        const size_t pixels = n - 2 * x < 2 * kChunk ? n - 2 * x : 2 * kChunk;
+        Indices(index, in + x, count, op);
+        LookUp(colours, index, count, shown);
+        PackDoubled(row + 6 * x, colours, count, pixels);
+        if (row2 != nullptr) {
+            PackDoubled(row2 + 6 * x, colours, count, pixels);
+        }
+    }
+}
+
+void WordsClamped(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    Indexed(out, in, n, colourOf,
+            [](__m512i d) { return _mm512_min_epu16(d, _mm512_set1_epi16(16383)); });
+}
+
+void WordsShifted(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    Indexed(out, in, n, colourOf, [](__m512i d) { return _mm512_srli_epi16(d, 6); });
+}
+
+// A 256-entry byte table in four registers: byte i of the table for every index byte i.
+struct CByteTable {
+    __m512i m_part[4];
+
+    explicit CByteTable(const uint8_t* bytes) {
+        for (int i = 0; i < 4; ++i) {
+            m_part[i] = _mm512_loadu_si512(bytes + 64 * i);
+        }
+    }
+
+    // The high bit of an index picks between two 128-byte halves.
+    __m512i operator()(__m512i index, __mmask64 high) const {
+        const __m512i lo = _mm512_permutex2var_epi8(m_part[0], index, m_part[1]);
+        const __m512i hi = _mm512_permutex2var_epi8(m_part[2], index, m_part[3]);
+        return _mm512_mask_blend_epi8(high, lo, hi);
+    }
+};
+
+// For output register j: which pixel each byte belongs to, and which bytes are red.
+struct InterleavePlan {
+    uint8_t blueGreen[3][64];  // < 64: blue of that pixel, else green of pixel - 64
+    uint8_t pixel[3][64];
+    uint64_t red[3];
+};
+
+constexpr InterleavePlan MakeInterleavePlan() {
+    InterleavePlan plan{};
+    for (int j = 0; j < 3; ++j) {
+        for (int b = 0; b < 64; ++b) {
+            const int o = 64 * j + b;
+            const int pixel = o / 3;
+            plan.pixel[j][b] = static_cast<uint8_t>(pixel);
+            plan.blueGreen[j][b] = static_cast<uint8_t>(o % 3 == 1 ? 64 + pixel : pixel);
+            if (o % 3 == 2) {
+                plan.red[j] |= uint64_t{1} << b;
+            }
+        }
+    }
+    return plan;
+}
+
+constexpr InterleavePlan kInterleave = MakeInterleavePlan();
+
+// 8-bit samples: the table split into one byte table per channel (and one saying which
+// entries keep their pixel), 64 samples looked up per register, the three channels then
+// interleaved into 192 bytes of pixels.
+template <bool bKeeping>
+void ByteSamples(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    uint8_t channel[4][256];
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t c = colourOf[i];
+        channel[0][i] = static_cast<uint8_t>(c);
+        channel[1][i] = static_cast<uint8_t>(c >> 8);
+        channel[2][i] = static_cast<uint8_t>(c >> 16);
+        channel[3][i] = c == kKeepColour ? 0xFF : 0;
+    }
+    const CByteTable blue(channel[0]), green(channel[1]), red(channel[2]), keep(channel[3]);
+    for (size_t p = 0; p < n; p += 64) {
+        const size_t count = n - p < 64 ? n - p : 64;
+        const __m512i index = _mm512_maskz_loadu_epi8(FirstBytes(count), in + p);
+        const __mmask64 high = _mm512_movepi8_mask(index);
+        const __m512i b = blue(index, high);
+        const __m512i g = green(index, high);
+        const __m512i r = red(index, high);
+        __m512i v[3];
+        __mmask64 write[3];
+        for (int j = 0; j < 3; ++j) {
+            const __m512i bg =
+                _mm512_permutex2var_epi8(b, _mm512_loadu_si512(kInterleave.blueGreen[j]), g);
+            const __m512i pixel = _mm512_loadu_si512(kInterleave.pixel[j]);
+            v[j] = _mm512_mask_permutexvar_epi8(bg, kInterleave.red[j], pixel, r);
+            write[j] = ~__mmask64{0};
+            if constexpr (bKeeping) {
+                // The zero-masked form: the plain one starts from an undefined register, which
+                // some compilers warn about.
+                const __m512i kept =
+                    _mm512_maskz_permutexvar_epi8(~__mmask64{0}, pixel, keep(index, high));
+                write[j] = ~_mm512_movepi8_mask(kept);
+            }
+        }
+        uint8_t* at = out + 3 * p;
+        const size_t bytes = 3 * count;
+        for (size_t j = 0; j < 3; ++j) {
+            if (bytes > 64 * j) {
+                const __mmask64 m = write[j] & FirstBytes(bytes - 64 * j);
+                _mm512_mask_storeu_epi8(at + 64 * j, m, v[j]);
+            }
+        }
+    }
+}
+
+void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    ByteSamples<false>(out, in, n, colourOf);
+}
+
+void BytesKeeping(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    ByteSamples<true>(out, in, n, colourOf);
+}
+
+}  // namespace
+
+const ColourKernels g_colourAvx512 = {&DepthRow,     &DepthPairRows, nullptr,      &WordsClamped,
+                                      &WordsShifted, &Bytes,         &BytesKeeping};

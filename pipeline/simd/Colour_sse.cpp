@@ -1,0 +1,173 @@
+// Colour kernels with SSSE3 and SSE4.1 (this file is built for them). Table indices are worked
+// out eight at a time, colours looked up one at a time into a small buffer (a gather would be
+// no faster on most processors, and many have none), then packed from four bytes to three by
+// byte shuffles.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "pipeline/simd/ColourForms.h"
+
+namespace {
+
+// Pixels (or samples) whose indices, colours and pixels are made in three passes. Long passes
+// keep each load far behind the stores it reads: a vector load of colours stored one at a time
+// just before waits until they have all reached the cache.
+constexpr size_t kChunk = 1024;
+
+__m128i Load128(const void* p) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+void Store128(void* p, __m128i v) {
+    _mm_storeu_si128(static_cast<__m128i*>(p), v);
+}
+
+void LookUp(uint32_t* colours, const uint16_t* index, size_t count, const uint32_t* table) {
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+    for (size_t i = 0; i < count; ++i) {
+        colours[i] = table[index[i]];
+    }
+}
+
+// Colours c[0 .. count) as pixels at out, exactly 3 * count bytes, and up to
+// slack bytes past them that later pixels overwrite.
+void Pack(uint8_t* out, const uint32_t* c, size_t count, size_t slack) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const size_t room = 3 * count + slack;
+    size_t i = 0;
+    for (; i + 4 <= count && 3 * i + 16 <= room; i += 4) {
+        Store128(out + 3 * i, _mm_shuffle_epi8(Load128(c + i), pack));
+    }
+    for (; i < count; ++i) {
+        std::memcpy(out + 3 * i, c + i, 3);
+    }
+}
+
+// Colours c[0 .. count) each shown twice: 2 * count pixels, less one when bOdd, exactly.
+void PackDoubled(uint8_t* out, const uint32_t* c, size_t count, bool bOdd) {
+    // Four colours make eight pixels: sixteen bytes, then eight.
+    const __m128i head = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 4, 5, 6, 4, 5, 6, 8, 9, 10, 8);
+    const __m128i tail =
+        _mm_setr_epi8(9, 10, 12, 13, 14, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const size_t whole = bOdd ? count - 1 : count;  // colours shown twice in full
+    size_t i = 0;
+    for (; i + 4 <= whole; i += 4) {
+        const __m128i v = Load128(c + i);
+        Store128(out + 6 * i, _mm_shuffle_epi8(v, head));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6 * i + 16), _mm_shuffle_epi8(v, tail));
+    }
+    for (; i < count; ++i) {
+        std::memcpy(out + 6 * i, c + i, 3);
+        if (i < whole) {
+            std::memcpy(out + 6 * i + 3, c + i, 3);
+        }
+    }
+}
+
+// DepthIndex of eight samples: v - 1 wraps 0 to 65535, then the minimum with lim.
+__m128i DepthIndex8(const uint16_t* in, __m128i lim) {
+    return _mm_min_epu16(_mm_sub_epi16(Load128(in), _mm_set1_epi16(1)), lim);
+}
+
+uint16_t DepthIndex(uint16_t v, uint32_t lim) {
+    const uint16_t i = static_cast<uint16_t>(v - 1u);
+    return i < lim ? i : static_cast<uint16_t>(lim);
+}
+
+void DepthIndices(uint16_t* index, const uint16_t* in, size_t count, uint32_t lim) {
+    const __m128i limit = _mm_set1_epi16(static_cast<int16_t>(lim));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Store128(index + i, DepthIndex8(in + i, limit));
+    }
+    for (; i < count; ++i) {
+        index[i] = DepthIndex(in[i], lim);
+    }
+}
+
+void DepthRow(uint8_t* out, const uint16_t* in, size_t n, const uint32_t* shown, uint32_t lim) {
+    uint16_t index[kChunk];
+    uint32_t colours[kChunk];
+    for (size_t p = 0; p < n; p += kChunk) {
+        const size_t count = n - p < kChunk ? n - p : kChunk;
+        DepthIndices(index, in + p, count, lim);
+        LookUp(colours, index, count, shown);
+        Pack(out + 3 * p, colours, count, 3 * (n - p - count));
+    }
+}
+
+void DepthPairRows(uint8_t* row, uint8_t* row2, const uint16_t* in, size_t n, const uint32_t* shown,
+                   uint32_t lim) {
+    uint16_t index[kChunk];
+    uint32_t colours[kChunk];
+    const size_t samples = (n + 1) / 2;
+    for (size_t x = 0; x < samples; x += kChunk) {
+        const size_t count = samples - x < kChunk ? samples - x : kChunk;
+        const bool bOdd = x + count == samples && n % 2 != 0;
+        DepthIndices(index, in + x, count, lim);
+        LookUp(colours, index, count, shown);
+        PackDoubled(row + 6 * x, colours, count, bOdd);
+        if (row2 != nullptr) {
+            PackDoubled(row2 + 6 * x, colours, count, bOdd);
+        }
+    }
+}
+
+// 16-bit samples at any address: indices eight at a time by op, the rest one at a time.
+template <typename Op8, typename Op1>
+void WordIndices(uint16_t* index, const uint8_t* in, size_t count, Op8 op8, Op1 op1) {
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Store128(index + i, op8(Load128(in + 2 * i)));
+    }
+    for (; i < count; ++i) {
+        uint16_t d;
+        std::memcpy(&d, in + 2 * i, sizeof d);
+        index[i] = op1(d);
+    }
+}
+
+template <typename Op8, typename Op1>
+void Words(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf, Op8 op8, Op1 op1) {
+    uint16_t index[kChunk];
+    uint32_t colours[kChunk];
+    for (size_t p = 0; p < n; p += kChunk) {
+        const size_t count = n - p < kChunk ? n - p : kChunk;
+        WordIndices(index, in + 2 * p, count, op8, op1);
+        LookUp(colours, index, count, colourOf);
+        Pack(out + 3 * p, colours, count, 3 * (n - p - count));
+    }
+}
+
+void WordsClamped(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    Words(
+        out, in, n, colourOf, [](__m128i d) { return _mm_min_epu16(d, _mm_set1_epi16(16383)); },
+        [](uint16_t d) { return d < 16383 ? d : static_cast<uint16_t>(16383); });
+}
+
+void WordsShifted(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    Words(
+        out, in, n, colourOf, [](__m128i d) { return _mm_srli_epi16(d, 6); },
+        [](uint16_t d) { return static_cast<uint16_t>(d >> 6); });
+}
+
+void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    uint32_t colours[kChunk];
+    for (size_t p = 0; p < n; p += kChunk) {
+        const size_t count = n - p < kChunk ? n - p : kChunk;
+#if defined(__clang__)
+#pragma clang loop vectorize(disable)
+#endif
+        for (size_t i = 0; i < count; ++i) {
+            colours[i] = colourOf[in[p + i]];
+        }
+        Pack(out + 3 * p, colours, count, 3 * (n - p - count));
+    }
+}
+
+}  // namespace
+
+const ColourKernels g_colourSse = {&DepthRow,     &DepthPairRows, nullptr, &WordsClamped,
+                                   &WordsShifted, &Bytes,         nullptr};
