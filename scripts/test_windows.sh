@@ -54,6 +54,11 @@ done
 
 scripts/check_pe.sh build/win32 i386
 scripts/check_pe.sh build/win64 x86-64
+# The zips users get (viewer, stand-in DLL, README.txt, LICENSE.txt).
+for preset in win32 win64; do
+    rm -rf "build/$preset/zip"
+    cpack --config "build/$preset/CPackConfig.cmake" -B "build/$preset/zip" >/dev/null
+done
 # --build-only: both builds and the checks of their files, no run under Wine.
 if [ "${1:-}" = "--build-only" ]; then
     echo "windows: win32 and win64 built and checked; nothing run under Wine"
@@ -79,10 +84,11 @@ run_tests() {
     return "$status"
 }
 
-# run_e2e PRESET: the end-to-end scripts with the preset's viewer under the same Wine as its
-# tests (each on a virtual display of its own): the viewer with the stand-in DLL, without a
-# camera, without the library and with the flooding test library; then its view against the
-# Linux viewer's for the same frames.
+# run_e2e PRESET: the end-to-end scripts under the same Wine as the preset's tests (each on a
+# virtual display of its own): the viewer unpacked from the preset's zip, with its stand-in
+# DLL, without a camera, without the library, with the flooding test library and with a camera
+# that goes and comes back; then the built viewer's view against the Linux viewer's for the
+# same frames.
 run_e2e() {
     local preset="$1" wine status=0
     mapfile -t wine < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' \
@@ -92,7 +98,12 @@ run_e2e() {
         return 1
     fi
     local env=("${wine[@]:0:${#wine[@]}-1}") loader="${wine[-1]}" bin="build/$preset/bin"
-    "${env[@]}" tests/e2e/windows_e2e.sh "$loader" "$bin/zolvEYE3DUSB_Sample.exe" \
+    local zips=("build/$preset/zip/"*"-$preset.zip")
+    if [ "${#zips[@]}" -ne 1 ] || [ ! -f "${zips[0]}" ]; then
+        echo "windows: build/$preset/zip holds no single $preset zip" >&2
+        return 1
+    fi
+    "${env[@]}" tests/e2e/windows_zip_e2e.sh "$loader" "${zips[0]}" \
         "$bin/e2e_screen_check.exe" "build/$preset/e2e_out" \
         "build/$preset/hostilecam/zolvEYE_CAM.dll" || status=1
     "${env[@]}" tests/e2e/same_view.sh build/default/bin/zolvEYE3DUSB_Sample "$loader" \

@@ -11,6 +11,8 @@
 #     while every option is flipped, its frames arrive (the rate label reads at least 30), its
 #     controls still answer (the button turns between Start and Stop, a check box changes and
 #     changes back, the slider reaches its end), and Esc ends it with status 0.
+#  5. The camera goes while streaming: the viewer stops the stream by itself, dims the picture
+#     and shows a rate of 0; when it comes back the viewer streams again by itself.
 set -uo pipefail
 
 if [ $# -lt 4 ] || [ $# -gt 5 ]; then
@@ -300,6 +302,79 @@ else
         tail -n 50 "$out/viewer4.log" >&2
     fi
 fi
+
+# ---- 5: the camera goes while streaming, for good and then for three seconds ----
+# Mean brightness of the view in screenshot $1, 0 (black) to 1 (white).
+view_brightness() {
+    convert "$1" -crop "$(view_geom)" +repage -colorspace Gray -format "%[fx:mean]" info:
+}
+# Ten frames a second, gone after the fifteenth: the viewer notices a second later, stops the
+# stream by itself and dims the last picture; Start then tries once and stays.
+ZOLVCAM_FPS=10 ZOLVCAM_UNPLUG_AFTER=15 wine_start "$out/viewer5.log" "$viewer"
+if wid="$(find_window "$title" 60)"; then
+    base_units "$wid"
+    control_geoms
+    wait_ink "$wid" "$button_geom" Start 30 --read Start Stop || fail "unplug: no 'Start' button"
+    focus_dialog "$wid"
+    xdotool key Return # Start
+    wait_ink "$wid" "$button_geom" Stop 30 --read Start Stop ||
+        fail "unplug: Enter did not turn the button to 'Stop'"
+    wait_ink "$wid" "$button_geom" Start 30 --read Start Stop ||
+        fail "unplug: the stream did not stop when the camera went"
+    import -window "$wid" "$out/unplugged.png"
+    brightness="$(view_brightness "$out/unplugged.png")"
+    echo "unplug: view brightness $brightness"
+    awk -v b="$brightness" 'BEGIN { exit !(b < 0.3) }' ||
+        fail "unplug: the view is not dimmed after the camera went (see $out/unplugged.png)"
+    rate="$(read_number_now "$wid" "$rate_geom")"
+    [ "$rate" = "0" ] || fail "unplug: the rate label reads '${rate}', expected 0"
+    click "$wid" "$(du_x 388)" "$(du_y 403)" # Start: one try, no camera
+    sleep 2
+    wait_ink "$wid" "$button_geom" Start 10 --read Start Stop ||
+        fail "unplug: Start without a camera changed the button"
+    focus_dialog "$wid"
+    xdotool key Escape
+else
+    fail "unplug: the viewer window did not appear"
+fi
+wait_exit "$pid" 60
+[ "$exit_status" = "0" ] || fail "unplug: viewer ended with '${exit_status}', expected 0"
+
+# Each connection lasts 100 frames, and the camera is back three seconds after it went: the
+# viewer streams again by itself, with the coloured scene and its overlay.
+ZOLVCAM_FPS=10 ZOLVCAM_UNPLUG_AFTER=100 ZOLVCAM_REPLUG_AFTER=3 \
+    wine_start "$out/viewer6.log" "$viewer"
+if wid="$(find_window "$title" 60)"; then
+    base_units "$wid"
+    control_geoms
+    check_ppm="$(windows_path "$out/back.ppm")"
+    wait_ink "$wid" "$button_geom" Start 30 --read Start Stop || fail "replug: no 'Start' button"
+    focus_dialog "$wid"
+    xdotool key Return # Start
+    wait_ink "$wid" "$button_geom" Stop 30 --read Start Stop ||
+        fail "replug: Enter did not turn the button to 'Stop'"
+    wait_ink "$wid" "$button_geom" Start 40 --read Start Stop || fail "replug: the stream did not stop"
+    import -window "$wid" "$out/away.png"
+    wait_ink "$wid" "$button_geom" Stop 30 --read Start Stop ||
+        fail "replug: the stream did not start again"
+    back=false
+    for _ in $(seq 10); do
+        sleep 1
+        import -window "$wid" "$out/back.png"
+        convert "$out/back.png" -crop "$(view_geom)" +repage "$out/back.ppm"
+        if "$wine" "$screen_check" "$check_ppm" >"$out/screen_check_back.log" 2>&1; then
+            back=true
+            break
+        fi
+    done
+    $back || fail "replug: the view does not show the scene again (see $out/back.png)"
+    focus_dialog "$wid"
+    xdotool key Escape
+else
+    fail "replug: the viewer window did not appear"
+fi
+wait_exit "$pid" 60
+[ "$exit_status" = "0" ] || fail "replug: viewer ended with '${exit_status}', expected 0"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; screenshots in $out" >&2
