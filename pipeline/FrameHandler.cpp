@@ -69,6 +69,9 @@ void HandleFrameReady(const CameraApi& cam, FrameState& state, CDrawContext& dc,
             const size_t len = strnlen(result.segmentText, sizeof result.segmentText);
             items.SetDlgItemText(IDC_SEGMENT_DEPTH, std::string_view(result.segmentText, len));
         }
+        // The library's pointer is valid only now; the depth under the mouse is asked for
+        // between frames.
+        state.m_smallCopy.Take(small, sw, sh, ReadFrameSize(*dst));
     }
     if (dst != nullptr) {
         ShowFrameMirrored(dc, *dst, state.m_rcView);

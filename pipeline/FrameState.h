@@ -1,11 +1,12 @@
 // The part of the viewer state that the per-frame code reads and writes: buffers, view
-// rectangle, options, selection, frame-rate counters, depth table and the peak trail. The
-// dialog's ViewerState adds what only the dialog uses.
+// rectangle, options, selection, frame-rate counters, depth table, the peak trail and a copy of
+// the last small image. The dialog's ViewerState adds what only the dialog uses.
 #pragma once
 
 #include <array>
 
 #include "camera/Records.h"
+#include "pipeline/SmallImageCopy.h"
 #include "platform/WinTypes.h"
 
 inline constexpr int kTraceSlots = 20;
@@ -28,4 +29,7 @@ struct FrameState {
     std::array<POINT, kTraceSlots> m_trace{};
     int m_nTraceTail = 0;
     int m_nTraceHead = 1;
+    // The last shown frame's small image, for the depth under the mouse; empty until the
+    // dialog allocates it.
+    CSmallImageCopy m_smallCopy;
 };

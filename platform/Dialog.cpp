@@ -185,6 +185,18 @@ void CDialog::KillTimer(UINT_PTR id) {
     }
 }
 
+void CDialog::ShowTip(POINT pt, std::string_view text) {
+    if (m_pBackend) {
+        m_pBackend->ShowTip(pt, text);
+    }
+}
+
+void CDialog::HideTip() {
+    if (m_pBackend) {
+        m_pBackend->HideTip();
+    }
+}
+
 void* CDialog::GetFrameReadyTarget(UINT message) {
     return m_pBackend ? m_pBackend->FrameReadyTarget(message) : nullptr;
 }

@@ -99,6 +99,20 @@ protected:                    \
          return 0;                                                                 \
      }},
 
+// void OnMouseMove(unsigned flags, POINT point): the pointer moved over the dialog itself (not
+// over a control that takes mouse input)
+#define ON_WM_MOUSEMOVE()                                                                          \
+    {WM_MOUSEMOVE, 0, 0, [](CDialog& d, const Message& m) -> LRESULT {                             \
+         static_cast<ThisClass&>(d).OnMouseMove(static_cast<unsigned>(m.wParam), POINT{m.x, m.y}); \
+         return 0;                                                                                 \
+     }},
+// void OnMouseLeave(): the pointer left the dialog or went onto one of its controls
+#define ON_WM_MOUSELEAVE()                                            \
+    {WM_MOUSELEAVE, 0, 0, [](CDialog& d, const Message&) -> LRESULT { \
+         static_cast<ThisClass&>(d).OnMouseLeave();                   \
+         return 0;                                                    \
+     }},
+
 // The executable's file name without its extension: the caption of every message box.
 std::string AppName();
 
@@ -142,6 +156,9 @@ public:
 
     CClientImage& ClientImage();
     void Invalidate(const RECT& rc);
+    // A tip beside the pointer at client point pt; see CDialogBackend::ShowTip.
+    void ShowTip(POINT pt, std::string_view text);
+    void HideTip();
     // Handed to the camera library in place of a window; see CDialogBackend::FrameReadyTarget.
     void* GetFrameReadyTarget(UINT message);
 

@@ -51,6 +51,12 @@ public:
     // Posts of that message are merged so that at most one waits. Null when none can be had.
     virtual void* FrameReadyTarget(UINT message) = 0;
 
+    // A tip window beside the pointer at client point pt, showing text: over everything, never
+    // under the pointer, changing nothing of the dialog's layout. Showing it again moves it
+    // and changes its text; HideTip hides it.
+    virtual void ShowTip(POINT /*pt*/, std::string_view /*text*/) {}
+    virtual void HideTip() {}
+
     // Sends WM_TIMER (wParam = id) to the dialog every ms milliseconds from the event loop
     // until KillTimer; setting an id again restarts it. False when the window has no timers.
     virtual bool SetTimer(UINT_PTR /*id*/, UINT /*ms*/) { return false; }

@@ -116,6 +116,31 @@ TEST_F(FrameHandlerTest, OneFrameCallsTheLibraryInOrder) {
     EXPECT_EQ(items.Text(IDC_CENTER_POINT), "x:110, y:110, z:520");
 }
 
+// The small image outlives its frame only as the frame handler's copy of it.
+TEST_F(FrameHandlerTest, EachFrameCopiesItsSmallImageForTheDepthTip) {
+    ASSERT_TRUE(state.m_smallCopy.Allocate());
+    Frame();
+    uint16_t v = 0;
+    ASSERT_TRUE(state.m_smallCopy.At(0, 0, &v));
+    EXPECT_EQ(v, 500);
+    ASSERT_TRUE(state.m_smallCopy.At(319, 239, &v));
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(state.m_smallCopy.Scale(), 2);
+
+    // The next frame's image replaces it, in whichever view.
+    state.m_bShowRaw = 1;
+    fake.small.assign(fake.small.size(), 1500);
+    Frame();
+    ASSERT_TRUE(state.m_smallCopy.At(319, 239, &v));
+    EXPECT_EQ(v, 1500);
+
+    // A frame without a small image keeps the last copy, as the view keeps its picture.
+    fake.RemoveEntry("ZOLV_GetSmallImageW");
+    Frame();
+    ASSERT_TRUE(state.m_smallCopy.At(319, 239, &v));
+    EXPECT_EQ(v, 1500);
+}
+
 TEST_F(FrameHandlerTest, NoEntriesAtAllStillPaintsAndKeepsTheRate) {
     g_cam = CameraApi{};
     for (int i = 0; i < 10; ++i) {

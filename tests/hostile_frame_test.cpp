@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pipeline/DepthPalette.h"
+#include "pipeline/DepthTip.h"
 #include "res/Resource.h"
 #include "tests/support/HostileFrameRig.h"
 #include "tests/support/ImageProbe.h"
@@ -89,6 +90,47 @@ TEST_P(SmallImageShapeTest, ColoursOnlyWhatTheClaimAllowsAndKeepsThePickOtherwis
     } else {
         EXPECT_EQ(rig.state.m_nSegmentDepth, 1234);
         EXPECT_FALSE(rig.items.HasText(IDC_SEGMENT_DEPTH));
+    }
+}
+
+// The frame also copies the small image for the depth under the mouse: whatever the claim,
+// every view pixel's tip reads a sample the library really has, at the place it claimed.
+TEST_P(SmallImageShapeTest, TheDepthTipReadsOnlyClaimedSamples) {
+    const SmallShapeCase& c = GetParam();
+    CHostileFrameRig rig;
+    rig.SetSourceImage(Header(c.nSrcWidth, c.nSrcHeight, 16), {});
+    const size_t n = c.nBacked < 0 ? BackedSmallSamples(c.sw, c.sh) : size_t(c.nBacked);
+    std::vector<uint16_t> samples(n);
+    for (size_t i = 0; i < n; ++i) {
+        samples[i] = static_cast<uint16_t>(1 + i % 65000);
+    }
+    rig.SetSmallImage(c.sw, c.sh, samples);
+
+    rig.Frame();
+
+    const CSmallImageCopy& copy = rig.state.m_smallCopy;
+    EXPECT_LE(int64_t{copy.Width()} * copy.Rows(), int64_t(n));
+    const FrameSize shown = ReadFrameSize(*rig.state.m_frameBuf[kDisplayBuffer]);
+    const RECT& v = rig.state.m_rcView;
+    int nShown = 0;
+    int nWrong = 0;
+    for (int y = v.top; y < v.bottom; ++y) {
+        for (int x = v.left; x < v.right; ++x) {
+            const DepthTip tip = DepthTipAt(copy, shown, v, POINT{x, y}, false);
+            if (!tip.bDepth) {
+                continue;
+            }
+            ++nShown;
+            const int64_t i = int64_t{tip.y} * c.sw + tip.x;
+            const bool bRight = tip.x >= 0 && tip.x < c.sw && tip.y >= 0 && tip.y < c.sh &&
+                                i < int64_t(n) && tip.depth == samples[size_t(i)];
+            nWrong += bRight ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(nWrong, 0);
+    // A frame that colours nothing leaves nothing to read.
+    if (!c.bColoured) {
+        EXPECT_EQ(nShown, 0);
     }
 }
 

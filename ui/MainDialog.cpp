@@ -1,9 +1,11 @@
 #include "ui/MainDialog.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "camera/CameraApi.h"
+#include "pipeline/DepthTip.h"
 #include "pipeline/Display.h"
 #include "pipeline/FrameHandler.h"
 #include "pipeline/StatusView.h"
@@ -49,6 +51,8 @@ ON_BN_CLICKED(IDC_SHOW_OBJECT, OnShowObject)
 ON_BN_CLICKED(IDC_SHOW_SEGMENT, OnShowSegment)
 ON_BN_CLICKED(IDC_SHOW_TRACE, OnShowTrace)
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSELEAVE()
 ON_WM_DESTROY()
 ON_WM_PAINT()
 ON_WM_TIMER()
@@ -103,6 +107,11 @@ int CzolvEYE3DUSB_SampleDlg::OnInitDialog() {
         if (!bBuffers) {
             MessageBox("Memory allocation error");
         }
+    }
+    // The depth under the mouse needs its own copy of each frame's small image. Without the
+    // memory for it the viewer runs as it does otherwise, only without the tip.
+    if (bBuffers) {
+        m_smallCopy.Allocate();
     }
 
     // Without buffers the camera has nowhere to write, so the connection is not opened and
@@ -200,6 +209,9 @@ void CzolvEYE3DUSB_SampleDlg::OnDestroy() {
     CDialog::OnDestroy();
     CloseCamera();
     FreeFrameBuffers();
+    // The tip goes with the window.
+    m_bTipShown = 0;
+    m_bPointerIn = 0;
 }
 
 LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
@@ -210,6 +222,8 @@ LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
     if (rcDirty.right > rcDirty.left && rcDirty.bottom > rcDirty.top) {
         Invalidate(rcDirty);
     }
+    // A pointer resting over the view reads the new frame's depth.
+    UpdateDepthTip();
     return 0;
 }
 
@@ -303,7 +317,46 @@ void CzolvEYE3DUSB_SampleDlg::OnLButtonDown(unsigned nFlags, POINT point) {
         m_ptSelect = POINT{point.x - m_rcView.left, point.y - m_rcView.top};
         m_bPickPending = 1;
     }
+    // A click hides the tip, as it hides any tip, until the pointer moves again.
+    m_bTipDismissed = 1;
+    UpdateDepthTip();
     CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnMouseMove(unsigned, POINT point) {
+    m_ptPointer = point;
+    m_bPointerIn = 1;
+    m_bTipDismissed = 0;
+    UpdateDepthTip();
+}
+
+void CzolvEYE3DUSB_SampleDlg::OnMouseLeave() {
+    m_bPointerIn = 0;
+    UpdateDepthTip();
+}
+
+void CzolvEYE3DUSB_SampleDlg::UpdateDepthTip() {
+    DepthTip tip;
+    if (m_bPointerIn != 0 && m_bTipDismissed == 0) {
+        const FrameBuffer* pDisplay = m_frameBuf[kDisplayBuffer].get();
+        const FrameSize shown = pDisplay != nullptr ? ReadFrameSize(*pDisplay) : FrameSize{0, 0};
+        tip = DepthTipAt(m_smallCopy, shown, m_rcView, m_ptPointer, m_bCameraGone != 0);
+    }
+    if (!tip.bShow) {
+        if (m_bTipShown != 0) {
+            HideTip();
+            m_bTipShown = 0;
+        }
+        return;
+    }
+    if (m_bTipShown != 0 && m_ptTip.x == m_ptPointer.x && m_ptTip.y == m_ptPointer.y &&
+        std::strcmp(m_tip.text, tip.text) == 0) {
+        return;
+    }
+    ShowTip(m_ptPointer, tip.text);
+    m_bTipShown = 1;
+    m_ptTip = m_ptPointer;
+    m_tip = tip;
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnPaint() {
@@ -357,6 +410,7 @@ void CzolvEYE3DUSB_SampleDlg::OnCameraGone() {
     EnableDlgItem(IDC_QVGA, true);
     SetDlgItemText(IDOK, "Start");
     ShowViewStatus("CAMERA DISCONNECTED");
+    UpdateDepthTip();
     // Said once, where a user starting the viewer from a terminal sees it; no message box
     // that would stack up while nobody answers.
     std::fprintf(stderr, "%s: the camera was disconnected; waiting for it\n", AppName().c_str());
@@ -392,6 +446,7 @@ bool CzolvEYE3DUSB_SampleDlg::ReopenCamera() {
         m_nZdType = g_cam.ZOLV_LoadZDTable(m_zdTable.data(), nQvga);
     }
     m_bCameraGone = 0;
+    UpdateDepthTip();
     KillTimer(kCameraWatchTimer);
     if (m_bResumeOnReturn != 0) {
         m_bResumeOnReturn = 0;

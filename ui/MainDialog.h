@@ -32,6 +32,8 @@ protected:
     void OnShowSegment();
     void OnShowTrace();
     void OnLButtonDown(unsigned nFlags, POINT point);
+    void OnMouseMove(unsigned nFlags, POINT point);
+    void OnMouseLeave();
     void OnDestroy();
     void OnPaint();
     void OnTimer(UINT_PTR nIDEvent);
@@ -55,6 +57,9 @@ private:
     // refuses it.
     bool ReopenCamera();
     void ShowViewStatus(std::string_view text);
+    // Shows, moves, changes or hides the depth tip to match the pointer, the last frame and the
+    // camera's state; the backend hears only of changes.
+    void UpdateDepthTip();
 
     const CClock* m_pClock;
 };

@@ -2,6 +2,7 @@
 // frame path's own part (FrameState) and what only the dialog uses.
 #pragma once
 
+#include "pipeline/DepthTip.h"
 #include "pipeline/FrameState.h"
 #include "platform/Icon.h"
 #include "platform/Module.h"
@@ -19,4 +20,12 @@ struct ViewerState : FrameState {
     int m_bResumeOnReturn = 0;
     // Clock at the last frame-ready message (or at Start), ms.
     int m_nLastFrameClock = 0;
+    // The depth tip: where the pointer last was over the dialog, whether it still is, whether a
+    // click hid the tip until the pointer moves again, and what the tip shows now.
+    POINT m_ptPointer{0, 0};
+    int m_bPointerIn = 0;
+    int m_bTipDismissed = 0;
+    int m_bTipShown = 0;
+    POINT m_ptTip{0, 0};
+    DepthTip m_tip;
 };

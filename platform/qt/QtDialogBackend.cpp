@@ -30,6 +30,7 @@
 #include "platform/qt/QtGroupBox.h"
 #include "platform/qt/QtIcon.h"
 #include "platform/qt/QtTermination.h"
+#include "platform/qt/QtTipWindow.h"
 #include "platform/qt/QtToolkit.h"
 
 namespace {
@@ -74,6 +75,8 @@ CQtDialogBackend::CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
     const int nWidth = std::max(1, DialogUnitsToPixelsX(tmpl.cx));
     const int nHeight = std::max(1, DialogUnitsToPixelsY(tmpl.cy));
     m_pWindow->setFixedSize(nWidth, nHeight);
+    // Moves over the dialog reach it without a button held, as window messages do.
+    m_pWindow->setMouseTracking(true);
     m_image =
         CClientImage(nWidth, nHeight, ToColorRef(m_pWindow->palette().color(QPalette::Window)));
     BuildControls();
@@ -270,6 +273,7 @@ int CQtDialogBackend::RunModal() {
     const int nResult = m_nResult;
     m_bLive = false;
     m_timers.clear();
+    HideTip();
     std::erase(g_liveBackends, this);
     m_pWindow->hide();
     Message destroy;
@@ -429,6 +433,58 @@ void CQtDialogBackend::OnWindowMousePress(QMouseEvent* pEvent) {
     msg.lParam = static_cast<LPARAM>((static_cast<uint32_t>(pt.x()) & 0xFFFF) |
                                      ((static_cast<uint32_t>(pt.y()) & 0xFFFF) << 16));
     m_dlg.Dispatch(msg);
+}
+
+void CQtDialogBackend::OnWindowMouseMove(QMouseEvent* pEvent) {
+    const QPoint pt = pEvent->position().toPoint();
+    // A move over a control reaches the window only because the control passed it on: the
+    // dialog hears only of moves over itself, as a window's own messages say.
+    if (!m_bLive || m_pWindow->childAt(pt) != nullptr) {
+        return;
+    }
+    WPARAM flags = 0;
+    if ((pEvent->buttons() & Qt::LeftButton) != 0) {
+        flags |= MK_LBUTTON;
+    }
+    if ((pEvent->buttons() & Qt::RightButton) != 0) {
+        flags |= MK_RBUTTON;
+    }
+    if ((pEvent->modifiers() & Qt::ShiftModifier) != 0) {
+        flags |= MK_SHIFT;
+    }
+    if ((pEvent->modifiers() & Qt::ControlModifier) != 0) {
+        flags |= MK_CONTROL;
+    }
+    Message msg;
+    msg.message = WM_MOUSEMOVE;
+    msg.x = pt.x();
+    msg.y = pt.y();
+    msg.wParam = flags;
+    msg.lParam = static_cast<LPARAM>((static_cast<uint32_t>(pt.x()) & 0xFFFF) |
+                                     ((static_cast<uint32_t>(pt.y()) & 0xFFFF) << 16));
+    m_dlg.Dispatch(msg);
+}
+
+void CQtDialogBackend::OnWindowMouseLeave() {
+    if (!m_bLive) {
+        return;
+    }
+    Message msg;
+    msg.message = WM_MOUSELEAVE;
+    m_dlg.Dispatch(msg);
+}
+
+void CQtDialogBackend::ShowTip(POINT pt, std::string_view text) {
+    if (m_pTip == nullptr) {
+        m_pTip = new CQtTipWindow(m_pWindow.get());
+    }
+    m_pTip->ShowAt(m_pWindow->mapToGlobal(QPoint(pt.x, pt.y)), ToQString(text));
+}
+
+void CQtDialogBackend::HideTip() {
+    if (m_pTip != nullptr) {
+        m_pTip->hide();
+    }
 }
 
 bool CQtDialogBackend::OnCloseRequest() {

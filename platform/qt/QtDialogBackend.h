@@ -21,6 +21,7 @@ class QPaintEvent;
 class QStyle;
 class QWidget;
 class CQtDialogWindow;
+class CQtTipWindow;
 class CQtDialogDriver;
 
 class CQtDialogBackend : public CDialogBackend {
@@ -55,12 +56,17 @@ public:
     void* FrameReadyTarget(UINT message) override;
     bool SetTimer(UINT_PTR id, UINT ms) override;
     void KillTimer(UINT_PTR id) override;
+    void ShowTip(POINT pt, std::string_view text) override;
+    void HideTip() override;
 
     // ---- from the window and its controls ----
     void OnWindowPaint(QPaintEvent* pEvent);
     // Enter and Esc; true when the key was one of them.
     bool OnDialogKey(QKeyEvent* pEvent);
     void OnWindowMousePress(QMouseEvent* pEvent);
+    void OnWindowMouseMove(QMouseEvent* pEvent);
+    // The pointer left the window, or went onto a control that takes mouse input.
+    void OnWindowMouseLeave();
     // The window manager asks the window to close; false keeps it open.
     bool OnCloseRequest();
 
@@ -109,6 +115,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_pWakeNotifier;
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
     QIcon m_icon;
+    CQtTipWindow* m_pTip = nullptr;  // made when first shown; owned by the window
     QEventLoop* m_pLoop = nullptr;
     bool m_bRan = false;
     bool m_bLive = false;  // messages go to the dialog: from WM_INITDIALOG to the loop's end

@@ -16,6 +16,14 @@ bool CQtDialogWindow::eventFilter(QObject* pWatched, QEvent* pEvent) {
         m_backend.OnDialogKey(static_cast<QKeyEvent*>(pEvent))) {
         return true;
     }
+    // The pointer went onto a control that takes mouse input: it no longer moves over the
+    // dialog itself, as a window's mouse tracking sees it.
+    if (pEvent->type() == QEvent::Enter && pWatched != this) {
+        const auto* pControl = qobject_cast<const QWidget*>(pWatched);
+        if (pControl != nullptr && !pControl->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            m_backend.OnWindowMouseLeave();
+        }
+    }
     return QWidget::eventFilter(pWatched, pEvent);
 }
 
@@ -31,6 +39,15 @@ void CQtDialogWindow::keyPressEvent(QKeyEvent* pEvent) {
 
 void CQtDialogWindow::mousePressEvent(QMouseEvent* pEvent) {
     m_backend.OnWindowMousePress(pEvent);
+}
+
+void CQtDialogWindow::mouseMoveEvent(QMouseEvent* pEvent) {
+    m_backend.OnWindowMouseMove(pEvent);
+}
+
+void CQtDialogWindow::leaveEvent(QEvent* pEvent) {
+    m_backend.OnWindowMouseLeave();
+    QWidget::leaveEvent(pEvent);
 }
 
 void CQtDialogWindow::closeEvent(QCloseEvent* pEvent) {

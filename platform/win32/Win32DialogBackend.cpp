@@ -21,6 +21,11 @@ constexpr int kMaxQueuedPosts = 10000;
 // Input handled between two frames; more waits for the next.
 constexpr int kMaxInputPerFrame = 256;
 
+// Where the tip goes beside the pointer.
+constexpr int kTipOffsetX = 2;
+constexpr int kTipOffsetY = 4;
+constexpr int kTipGap = 4;
+
 COLORREF3 ToColorRef(COLORREF c) {
     return COLORREF3{GetRValue(c), GetGValue(c), GetBValue(c)};
 }
@@ -175,6 +180,12 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
             return TRUE;
         }
+        case WM_MOUSEMOVE:
+            OnMouseMove(wParam, lParam);
+            return TRUE;
+        case WM_MOUSELEAVE:
+            OnMouseLeave();
+            return TRUE;
         case WM_LBUTTONDOWN: {
             Message msg;
             msg.message = WM_LBUTTONDOWN;
@@ -230,6 +241,10 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             return TRUE;
         case WM_DESTROY: {
             m_bDestroying = true;
+            // The tooltip is an owned window: it goes with the dialog.
+            m_hTip = nullptr;
+            m_bTipActive = false;
+            m_bTrackingLeave = false;
             Message msg;
             msg.message = WM_DESTROY;
             Dispatch(msg);
@@ -332,6 +347,122 @@ void CWin32DialogBackend::PumpWaitingInput() {
             DispatchMessageW(&input);
         }
     }
+}
+
+void CWin32DialogBackend::OnMouseMove(WPARAM wParam, LPARAM lParam) {
+    // The system says once when the pointer leaves the client area or goes onto a control;
+    // asked for again with the next move.
+    if (!m_bTrackingLeave) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = m_hWnd;
+        TrackMouseEvent(&tme);
+        // Granted only while the pointer is over the window, whatever the call returns: asked
+        // whether it was, so that a refusal is asked again with the next move.
+        TRACKMOUSEEVENT query{};
+        query.cbSize = sizeof query;
+        query.dwFlags = TME_QUERY;
+        m_bTrackingLeave = TrackMouseEvent(&query) != FALSE && query.hwndTrack == m_hWnd &&
+                           (query.dwFlags & TME_LEAVE) != 0;
+    }
+    Message msg;
+    msg.message = WM_MOUSEMOVE;
+    msg.x = static_cast<short>(LOWORD(lParam));
+    msg.y = static_cast<short>(HIWORD(lParam));
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    Dispatch(msg);
+}
+
+void CWin32DialogBackend::OnMouseLeave() {
+    m_bTrackingLeave = false;
+    Message msg;
+    msg.message = WM_MOUSELEAVE;
+    Dispatch(msg);
+}
+
+bool CWin32DialogBackend::MakeTip() {
+    if (m_hTip != nullptr) {
+        return true;
+    }
+    if (m_hWnd == nullptr || m_bDestroying) {
+        return false;
+    }
+    m_hTip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TRANSPARENT, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    if (m_hTip == nullptr) {
+        return false;
+    }
+    // One tool: the whole dialog, its tip placed by us (tracking, at absolute positions) and
+    // see-through for the mouse.
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_TRANSPARENT;
+    ti.hwnd = m_hWnd;
+    ti.uId = kTipToolId;
+    m_strTip.assign(1, L' ');
+    ti.lpszText = m_strTip.data();
+    if (SendMessageW(m_hTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)) == FALSE) {
+        DestroyWindow(m_hTip);
+        m_hTip = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CWin32DialogBackend::ShowTip(POINT pt, std::string_view text) {
+    if (!MakeTip()) {
+        return;
+    }
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = m_hWnd;
+    ti.uId = kTipToolId;
+    const std::wstring wide = WideFromUtf8(text);
+    if (wide != m_strTip) {
+        m_strTip = wide;
+        ti.lpszText = m_strTip.data();
+        SendMessageW(m_hTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    // Below and right of the pointer, clear of the arrow's image; to its left or above it where
+    // the tip would leave the pointer's monitor.
+    POINT ptScreen = pt;
+    ClientToScreen(m_hWnd, &ptScreen);
+    const LRESULT size = SendMessageW(m_hTip, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&ti));
+    const int cx = LOWORD(size);
+    const int cy = HIWORD(size);
+    int x = ptScreen.x + kTipOffsetX;
+    int y = ptScreen.y + GetSystemMetrics(SM_CYCURSOR) / 2 + kTipOffsetY;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromPoint(ptScreen, MONITOR_DEFAULTTONEAREST), &mi)) {
+        if (x + cx > mi.rcWork.right) {
+            x = ptScreen.x - kTipGap - cx;
+        }
+        if (y + cy > mi.rcWork.bottom) {
+            y = ptScreen.y - kTipGap - cy;
+        }
+    }
+    SendMessageW(m_hTip, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+    if (!m_bTipActive) {
+        SendMessageW(m_hTip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+        m_bTipActive = true;
+    }
+}
+
+void CWin32DialogBackend::HideTip() {
+    if (m_hTip == nullptr || !m_bTipActive) {
+        return;
+    }
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = m_hWnd;
+    ti.uId = kTipToolId;
+    SendMessageW(m_hTip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    m_bTipActive = false;
 }
 
 bool CWin32DialogBackend::SetTimer(UINT_PTR id, UINT ms) {

@@ -2,6 +2,7 @@
 // run modally by the dialog manager, showing the client image on WM_PAINT.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/Dialog.h"
@@ -44,6 +45,9 @@ public:
     void* FrameReadyTarget(UINT message) override;
     bool SetTimer(UINT_PTR id, UINT ms) override;
     void KillTimer(UINT_PTR id) override;
+    // A tooltip control in tracking mode, placed and filled by the dialog.
+    void ShowTip(POINT pt, std::string_view text) override;
+    void HideTip() override;
 
     HWND Window() const { return m_hWnd; }
 
@@ -56,6 +60,9 @@ protected:
 private:
     friend class CWin32DialogDriver;
 
+    // The tooltip control's one tool.
+    static constexpr UINT_PTR kTipToolId = 1;
+
     struct Control {
         int id;
         ControlKind kind;
@@ -67,6 +74,10 @@ private:
     void OnInitDialog();
     void OnPaint();
     void OnFrameReadyMessage(WPARAM wParam, LPARAM lParam);
+    void OnMouseMove(WPARAM wParam, LPARAM lParam);
+    void OnMouseLeave();
+    // The tooltip control, made on first use; false when it cannot be.
+    bool MakeTip();
     void PumpWaitingInput();
     LRESULT Dispatch(const Message& msg);
     void CentreOnScreen();
@@ -82,7 +93,11 @@ private:
     CClientImage m_image;
     std::vector<uint32_t> m_paintRows;  // the dirty part of the image as 32-bit pixels
     std::vector<HICON> m_icons;         // loaded here, destroyed with the backend
-    UINT m_nFrameMessage = 0;           // 0 until the camera asks for a target
+    HWND m_hTip = nullptr;              // the tooltip control; owned by the dialog's window
+    bool m_bTipActive = false;
+    std::wstring m_strTip;          // its text: the control keeps a pointer to it
+    bool m_bTrackingLeave = false;  // the system reports when the pointer leaves
+    UINT m_nFrameMessage = 0;       // 0 until the camera asks for a target
     bool m_bRan = false;
     bool m_bLive = false;        // messages go to the dialog: from WM_INITDIALOG to WM_DESTROY
     bool m_bEnded = false;       // EndModal ran while the loop did

@@ -18,6 +18,8 @@ CHostileFrameRig::CHostileFrameRig() : image(kClientWidth, kClientHeight, kBackg
         fb = AllocFrameBuffer();
     }
     state.m_rcView = RECT{kViewLeft, kViewTop, kViewLeft + 640, kViewTop + 480};
+    // As the dialog has it: every frame also copies its small image for the depth tip.
+    state.m_smallCopy.Allocate();
     fake.onGetImage = [this](void* buffer) {
         if (!m_bWriteSource || buffer == nullptr) {
             return;

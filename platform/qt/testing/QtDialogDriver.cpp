@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtTipWindow.h"
 #include "platform/qt/testing/QtDialogDriver.h"
 
 namespace {
@@ -271,14 +272,12 @@ WindowState CQtDialogDriver::GetWindowState() const {
 
 TipState CQtDialogDriver::GetTipState() const {
     TipState state;
-    const QWidget* pTip = m_backend.m_pTip;
+    const CQtTipWindow* pTip = m_backend.m_pTip;
     if (pTip == nullptr) {
         return state;
     }
     state.bVisible = pTip->isVisible();
-    if (const auto* pLabel = qobject_cast<const QLabel*>(pTip)) {
-        state.strText = pLabel->text().toStdString();
-    }
+    state.strText = pTip->text().toStdString();
     const QPoint ptTopLeft = m_backend.m_pWindow->mapFromGlobal(pTip->geometry().topLeft());
     state.rc = RECT{ptTopLeft.x(), ptTopLeft.y(), ptTopLeft.x() + pTip->width(),
                     ptTopLeft.y() + pTip->height()};

@@ -152,22 +152,57 @@ void CWin32DialogDriver::LeftPress(POINT ptClient) {
 
 void CWin32DialogDriver::MoveMouse(POINT ptClient) {
     HWND hDialog = m_backend.Window();
-    // The system's pointer goes there too, so that what it reports later (the pointer leaving)
-    // agrees with the moves sent here.
+    // The system's pointer goes there, and the system sends the move to whatever lies under it
+    // (hit test and all). Moves are input, which the pump below never reaches (posted messages
+    // come first, and it stops at a posted mark), so they are handled here, now: left waiting,
+    // they would reach the window later with a pointer position long gone.
     POINT ptScreen = ptClient;
     ClientToScreen(hDialog, &ptScreen);
     SetCursorPos(ptScreen.x, ptScreen.y);
-    HWND hTarget = ControlAt(hDialog, ptClient);
-    POINT pt = ptClient;
-    if (hTarget == nullptr) {
-        hTarget = hDialog;
-    } else {
-        MapWindowPoints(hDialog, hTarget, &pt, 1);
+    bool bDelivered = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+        bDelivered = true;
+        DispatchMessageW(&msg);
     }
-    if (IsWindowEnabled(hTarget)) {
-        SendMessageW(hTarget, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    // A system that moves its pointer later (or not at all, when it was there already): the
+    // move the window would get, sent as the system would send it.
+    HWND hTarget = ControlAt(hDialog, ptClient);
+    if (!bDelivered) {
+        POINT pt = ptClient;
+        HWND hTo = hTarget != nullptr ? hTarget : hDialog;
+        if (hTarget != nullptr) {
+            MapWindowPoints(hDialog, hTarget, &pt, 1);
+        }
+        if (IsWindowEnabled(hTo)) {
+            SendMessageW(hTo, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        }
     }
     PumpWindowMessages(hDialog);
+    // Onto a control: the dialog hears that the pointer left it.
+    if (hTarget != nullptr) {
+        WaitForMouseLeave();
+    }
+}
+
+void CWin32DialogDriver::WaitForMouseLeave() {
+    // The system notices on its own time, on a system timer of the window (WM_SYSTIMER), which
+    // the pump above never reaches: posted messages come before timers, and it stops at a
+    // posted mark. Only that timer of the dialog is handled here, so no timer of the dialog's
+    // own fires. The bound only guards against a hang.
+    constexpr UINT kSystemTimer = 0x0118;
+    constexpr int kPatienceMs = 5000;
+    HWND hDialog = m_backend.Window();
+    ProcessEventsUntil(
+        [&] {
+            MSG msg;
+            while (PeekMessageW(&msg, hDialog, kSystemTimer, kSystemTimer, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+            }
+            PumpWindowMessages(hDialog);
+            return !m_backend.m_bTrackingLeave;
+        },
+        kPatienceMs);
 }
 
 void CWin32DialogDriver::MoveMouseAway() {
@@ -180,9 +215,7 @@ void CWin32DialogDriver::MoveMouseAway() {
         pt = POINT{rc.left + 40, rc.top > 40 ? rc.top - 40 : rc.bottom + 40};
     }
     SetCursorPos(pt.x, pt.y);
-    // The system notices on its own time (a timer of the window); a bound only against a hang.
-    constexpr int kPatienceMs = 5000;
-    ProcessEventsUntil([this] { return !m_backend.m_bTrackingLeave; }, kPatienceMs);
+    WaitForMouseLeave();
 }
 
 void CWin32DialogDriver::PressKey(DriverKey key) {

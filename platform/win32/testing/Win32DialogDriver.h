@@ -34,6 +34,8 @@ private:
     // Press and release of the left button at a client point of the dialog, delivered to the
     // window under it as the system would (hit test through transparent statics).
     void SendClick(POINT ptClient);
+    // Handles events until the system has told the dialog the pointer left it.
+    void WaitForMouseLeave();
     bool TextFits(const CWin32DialogBackend::Control& c) const;
 
     CWin32DialogBackend& m_backend;
