@@ -74,6 +74,15 @@ TEST(SimDepthCodes, SourceImagesKeepToTheirSize) {
     EXPECT_EQ(buf[last] | (buf[last + 1] << 8), small[239 * 320 + 319]);
     const int p = 40 + 2 * (3 * 640 + 5);  // small pixel (2, 1)
     EXPECT_EQ(buf[p] | (buf[p + 1] << 8), small[1 * 320 + 2]);
+    // Every sample: each small pixel fills a 2 x 2 block.
+    int nWrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int q = 40 + 2 * (y * 640 + x);
+            nWrong += (buf[q] | (buf[q + 1] << 8)) != small[(y / 2) * 320 + x / 2] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nWrong, 0);
 
     std::fill(buf.begin(), buf.end(), 0xCD);
     ASSERT_EQ(WriteSourceImage(small.data(), true, buf.data()), 320 * 240);

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "simcam/SimScene.h"
@@ -324,5 +327,163 @@ TEST(SimSceneTracking, RegionHandAndFrontBoxesNestAndDifferInTheDefaultScenes) {
             }
         }
         EXPECT_GT(nCompared, kFrames / 2) << static_cast<int>(kind);  // mostly in range
+    }
+}
+
+// ---- pinned pictures ------------------------------------------------------------------------
+
+namespace {
+
+// FNV-1a over bytes, so a digest names the same bytes on every machine.
+class CDigest {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            m_nHash = (m_nHash ^ b[i]) * 0x100000001B3ull;
+        }
+    }
+    void Int(int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            const uint8_t b = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+            Bytes(&b, 1);
+        }
+    }
+    void Float(float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        Int(bits);
+    }
+    void Rect(const RECT& r) {
+        Int(r.left);
+        Int(r.top);
+        Int(r.right);
+        Int(r.bottom);
+    }
+    void Point(const Point3f& p) {
+        Float(p.x);
+        Float(p.y);
+        Float(p.z);
+    }
+    uint64_t Value() const { return m_nHash; }
+
+private:
+    uint64_t m_nHash = 0xCBF29CE484222325ull;
+};
+
+uint64_t DepthDigest(const std::vector<uint16_t>& depth) {
+    CDigest d;
+    for (uint16_t v : depth) {
+        d.Int(v);
+    }
+    return d.Value();
+}
+
+// What the tracker found and what the scene says is really there.
+uint64_t TrackDigest(const TrackResult& track, const SceneTruth& truth) {
+    CDigest d;
+    d.Int(track.nCount);
+    for (const TrackedObject& o : track.obj) {
+        d.Rect(o.rcObject);
+        d.Rect(o.rcHand);
+        d.Rect(o.rcFront);
+        d.Point(o.peak);
+        d.Point(o.center);
+        d.Int(o.nPixels);
+    }
+    for (const HandTruth& h : truth.hand) {
+        d.Int(h.bPresent ? 1 : 0);
+        d.Int(h.nPixels);
+        d.Int(h.nPeakX);
+        d.Int(h.nPeakY);
+        d.Int(h.nPeakMm);
+        d.Float(h.fCenterX);
+        d.Float(h.fCenterY);
+        d.Float(h.fCenterMm);
+    }
+    return d.Value();
+}
+
+struct PinnedFrame {
+    ESceneKind kind;
+    uint32_t seed;
+    int nZoom;
+    bool bNearMode;
+    int nRangeNearMm;
+    int nRangeFarMm;
+    uint32_t index;
+    uint64_t depthDigest;
+    uint64_t trackDigest;
+};
+
+// Taken from the renderer and tracker that drew and searched every pixel, before they learnt
+// to skip what a frame cannot change: the same seed and frame must give these same bytes.
+const PinnedFrame kPinned[] = {
+    {ESceneKind::Hand, 1, 50, true, 200, 2000, 0, 0x72E3C9DCE8D339A7ull, 0x7E9A74CA0A24FDC2ull},
+    {ESceneKind::Hand, 1, 50, true, 200, 2000, 75, 0xF11FE87EE0B9B585ull, 0x90A073B21EA611EBull},
+    {ESceneKind::Hand, 1, 50, true, 200, 2000, 226, 0xCB146D0A47EBB0DCull, 0xEEE928188C0D045Aull},
+    {ESceneKind::Hand, 1, 50, true, 200, 2000, 1234, 0x3B8FD55A69FD8ECEull, 0x121A314271A1E59Eull},
+    {ESceneKind::Hand, 1, 50, true, 200, 2000, 99991, 0x4A51C022BAE96F8Eull, 0xA931BE685A3FEF6Full},
+    {ESceneKind::TwoHands, 77, 50, true, 200, 2000, 0, 0xDAB1A54F538FDB36ull,
+     0x77D5CEE8E6ABB092ull},
+    {ESceneKind::TwoHands, 77, 50, true, 200, 2000, 40, 0x5240F6A1827F8935ull,
+     0x801BCF5720E5077Aull},
+    {ESceneKind::TwoHands, 77, 50, true, 200, 2000, 131, 0x5AD624B658F58141ull,
+     0x565F6AFDBB1AA6C1ull},
+    {ESceneKind::TwoHands, 77, 50, true, 200, 2000, 2999, 0x80DAFE443E4608BDull,
+     0x0958E1855B945014ull},
+    {ESceneKind::TwoHands, 77, 50, true, 200, 2000, 100003, 0x78AAFBDC76C943CEull,
+     0x94305254CCE36465ull},
+    {ESceneKind::Empty, 3, 50, true, 200, 2000, 7, 0xFAF25E5AECA9434Cull, 0x08FD0A89C6878385ull},
+    {ESceneKind::Hand, 5, 120, false, 300, 1500, 20, 0xB98FD894A2148320ull, 0x0B2A172A3A8AD71Aull},
+    {ESceneKind::Hand, 5, 120, false, 300, 1500, 220, 0x0D053FC66A64277Aull, 0x0A291358E853A5ADull},
+    {ESceneKind::TwoHands, 1, 200, true, 0, 16000, 60, 0x5BEE3C8E9345F05Bull,
+     0x0B516BD64A4043A9ull},
+    {ESceneKind::TwoHands, 1, 200, true, 0, 16000, 110, 0x30F40FAA33BFBDC3ull,
+     0xA0F1A5CC54F9F72Bull},
+    {ESceneKind::TwoHands, 1, 200, true, 0, 16000, 160, 0x36D2EB10AEB7AE47ull,
+     0x0F30A80ED2152158ull},
+    {ESceneKind::TwoHands, 1, 100, true, 0, 16000, 333, 0x81CE4C4464BD76B9ull,
+     0xC18052880B7C7B8Dull},
+};
+
+SimParams ParamsOf(const PinnedFrame& f) {
+    SimParams p;
+    p.nZoom = f.nZoom;
+    p.bNearMode = f.bNearMode;
+    p.nRangeNearMm = f.nRangeNearMm;
+    p.nRangeFarMm = f.nRangeFarMm;
+    return p;
+}
+
+}  // namespace
+
+TEST(SimScene, PinnedFramesKeepTheirBytesInAnyOrder) {
+    // The frames asked for backwards, then forwards, of scenes and trackers that live through
+    // all of them: nothing a previous frame (of any scene or setting) left behind may change
+    // the next.
+    CSimScene hand1(ESceneKind::Hand, 1), hand5(ESceneKind::Hand, 5);
+    CSimScene two77(ESceneKind::TwoHands, 77), two1(ESceneKind::TwoHands, 1);
+    CSimScene empty3(ESceneKind::Empty, 3);
+    CTracker tracker;
+    const auto sceneOf = [&](const PinnedFrame& f) -> CSimScene& {
+        if (f.kind == ESceneKind::Empty) {
+            return empty3;
+        }
+        if (f.kind == ESceneKind::Hand) {
+            return f.seed == 1 ? hand1 : hand5;
+        }
+        return f.seed == 77 ? two77 : two1;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t k = 0; k < std::size(kPinned); ++k) {
+            const PinnedFrame& f = kPinned[pass == 0 ? std::size(kPinned) - 1 - k : k];
+            const Frame out = RenderAndTrack(sceneOf(f), tracker, f.index, ParamsOf(f));
+            SCOPED_TRACE(testing::Message()
+                         << "scene " << static_cast<int>(f.kind) << " seed " << f.seed << " zoom "
+                         << f.nZoom << " frame " << f.index);
+            EXPECT_EQ(DepthDigest(out.depth), f.depthDigest);
+            EXPECT_EQ(TrackDigest(out.track, out.truth), f.trackDigest);
+        }
     }
 }
