@@ -124,7 +124,13 @@ Vec3 Place(const LocalSphere& ls, const HandMotion& m) {
 }  // namespace
 
 CSimScene::CSimScene(ESceneKind kind, uint32_t seed)
-    : m_eKind(kind), m_nSeed(seed), m_clean(kSmallPixels), m_label(kSmallPixels) {}
+    : m_eKind(kind),
+      m_nSeed(seed),
+      m_clean(kSmallPixels),
+      m_label(kSmallPixels),
+      m_room(kSmallPixels),
+      m_rayX(kSmallWidth),
+      m_rayY(kSmallHeight) {}
 
 int CSimScene::HandCount() const {
     switch (m_eKind) {
@@ -150,6 +156,28 @@ std::array<Sphere, CSimScene::kSpheresPerHand> CSimScene::HandSpheres(int h,
     return out;
 }
 
+void CSimScene::RestoreRoom(float focal) {
+    if (focal != m_fRoomFocal) {
+        m_fRoomFocal = focal;
+        RenderBackground(focal);
+        for (int u = 0; u < kSmallWidth; ++u) {
+            m_rayX[u] = (u + 0.5 - kCx) / focal;
+        }
+        for (int v = 0; v < kSmallHeight; ++v) {
+            m_rayY[v] = (v + 0.5 - kCy) / focal;
+        }
+        m_drawn = PixelBound{0, kSmallWidth - 1, 0, kSmallHeight - 1};
+    }
+    const PixelBound& b = m_drawn;
+    for (int v = b.v0; v <= b.v1 && b.u0 <= b.u1; ++v) {
+        const int p = v * kSmallWidth + b.u0;
+        const int n = b.u1 - b.u0 + 1;
+        std::copy_n(m_room.begin() + p, n, m_clean.begin() + p);
+        std::fill_n(m_label.begin() + p, n, int8_t{-1});
+    }
+    m_drawn = PixelBound{};
+}
+
 void CSimScene::RenderBackground(float focal) {
     for (int v = 0; v < kSmallHeight; ++v) {
         const float dy = (v + 0.5f - kCy) / focal;
@@ -164,8 +192,7 @@ void CSimScene::RenderBackground(float focal) {
                     z = kBeyondMm;
                 }
             }
-            m_clean[v * kSmallWidth + u] = z;
-            m_label[v * kSmallWidth + u] = -1;
+            m_room[v * kSmallWidth + u] = z;
         }
     }
 }
@@ -183,15 +210,29 @@ void CSimScene::RenderHand(int h, uint32_t frameIndex, float focal) {
         const int u1 = std::min(kSmallWidth - 1, static_cast<int>(std::ceil(cu + rp)));
         const int v0 = std::max(0, static_cast<int>(std::floor(cv - rp)));
         const int v1 = std::min(kSmallHeight - 1, static_cast<int>(std::ceil(cv + rp)));
+        if (u0 > u1 || v0 > v1) {
+            continue;  // wholly outside the image
+        }
+        // The next frame puts the room back here.
+        if (m_drawn.u0 > m_drawn.u1) {
+            m_drawn = PixelBound{u0, u1, v0, v1};
+        } else {
+            m_drawn.u0 = std::min(m_drawn.u0, u0);
+            m_drawn.u1 = std::max(m_drawn.u1, u1);
+            m_drawn.v0 = std::min(m_drawn.v0, v0);
+            m_drawn.v1 = std::max(m_drawn.v1, v1);
+        }
         const double cc =
             double{s.x} * s.x + double{s.y} * s.y + double{s.z} * s.z - double{s.r} * s.r;
         for (int v = v0; v <= v1; ++v) {
-            const double dy = (v + 0.5 - kCy) / focal;
+            const double dy = m_rayY[v];
+            const double dyy = dy * dy;
+            const double dys = dy * s.y;
             for (int u = u0; u <= u1; ++u) {
-                const double dx = (u + 0.5 - kCx) / focal;
+                const double dx = m_rayX[u];
                 // Ray t * (dx, dy, 1) against the sphere; t is then the depth.
-                const double a = dx * dx + dy * dy + 1.0;
-                const double b = dx * s.x + dy * s.y + s.z;
+                const double a = dx * dx + dyy + 1.0;
+                const double b = dx * s.x + dys + s.z;
                 const double disc = b * b - a * cc;
                 if (disc < 0.0) {
                     continue;
@@ -208,17 +249,23 @@ void CSimScene::RenderHand(int h, uint32_t frameIndex, float focal) {
 }
 
 void CSimScene::AddSensorEffects(uint32_t frameIndex, const SimParams& params, uint16_t* depth) {
-    CSimRandom rng(FrameSeed(m_nSeed, frameIndex));
+    // Pixel p takes numbers 2p + 1 and 2p + 2 of the frame's generator whatever happens to it,
+    // so every pixel's noise is fixed by the seed and the frame alone; a pixel the sensor cannot
+    // measure needs neither and skips making them.
+    const uint64_t frameSeed = FrameSeed(m_nSeed, frameIndex);
     const float nearLimit = static_cast<float>(SensorNearLimit(params));
+    const float farLimit = static_cast<float>(kSensorMaxMm);
     for (int v = 0; v < kSmallHeight; ++v) {
         for (int u = 0; u < kSmallWidth; ++u) {
             const int p = v * kSmallWidth + u;
-            // Two draws per pixel whatever happens, so every pixel's noise is fixed by the
-            // seed and the frame alone.
-            const float drop = rng.NextUnit();
-            const float gauss = rng.NextGaussian();
             const float d = m_clean[p];
-            if (d < nearLimit || d > static_cast<float>(kSensorMaxMm) || drop < kRandomDropChance) {
+            if (d < nearLimit || d > farLimit) {
+                depth[p] = 0;
+                continue;
+            }
+            const uint64_t n = 2 * static_cast<uint64_t>(p);
+            const float drop = CSimRandom::Unit(CSimRandom::NumberAt(frameSeed, n + 1));
+            if (drop < kRandomDropChance) {
                 depth[p] = 0;
                 continue;
             }
@@ -242,6 +289,7 @@ void CSimScene::AddSensorEffects(uint32_t frameIndex, const SimParams& params, u
                 depth[p] = 0;
                 continue;
             }
+            const float gauss = CSimRandom::Gaussian(CSimRandom::NumberAt(frameSeed, n + 2));
             const float sigma = kNoiseBaseMm + kNoisePerMm2 * d * d;
             const float noisy = std::nearbyint(d + sigma * gauss);
             depth[p] = static_cast<uint16_t>(std::clamp(noisy, 1.0f, 65535.0f));
@@ -289,7 +337,7 @@ void CSimScene::Render(uint32_t frameIndex, const SimParams& params, uint16_t* d
                        SceneTruth* truth) {
     const int zoom = std::clamp(params.nZoom, kZoomMin, kZoomMax);
     const float focal = kBaseFocal * static_cast<float>(zoom) / kZoomDefault;
-    RenderBackground(focal);
+    RestoreRoom(focal);
     for (int h = 0; h < HandCount(); ++h) {
         RenderHand(h, frameIndex, focal);
     }

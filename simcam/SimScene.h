@@ -50,7 +50,16 @@ public:
     std::array<Sphere, kSpheresPerHand> HandSpheres(int h, uint32_t frameIndex) const;
 
 private:
+    // Pixels u0..u1 of rows v0..v1, inclusive; empty when u1 < u0.
+    struct PixelBound {
+        int u0 = 0, u1 = -1, v0 = 0, v1 = -1;
+    };
+
+    // The room depends on nothing but the focal length: it is drawn once per focal length, and
+    // each frame puts it back only where the hands drew over it the frame before.
+    void RestoreRoom(float focal);
     void RenderBackground(float focal);
+    // Draws hand h's spheres, each only inside its own screen-space bound.
     void RenderHand(int h, uint32_t frameIndex, float focal);
     void AddSensorEffects(uint32_t frameIndex, const SimParams& params, uint16_t* depth);
     void ComputeTruth(const SimParams& params, SceneTruth* truth) const;
@@ -59,6 +68,12 @@ private:
     uint32_t m_nSeed;
     std::vector<float> m_clean;   // noise-free depth per pixel, mm
     std::vector<int8_t> m_label;  // -1 room, else hand index
+    std::vector<float> m_room;    // the room alone at m_fRoomFocal
+    float m_fRoomFocal = 0.0f;    // 0: not drawn yet
+    PixelBound m_drawn;           // what the hands covered since the room was last put back
+    // Ray directions per column and per row (x / z and y / z) at m_fRoomFocal.
+    std::vector<double> m_rayX;
+    std::vector<double> m_rayY;
 };
 
 }  // namespace simcam
