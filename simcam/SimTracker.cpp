@@ -6,6 +6,25 @@
 
 namespace simcam {
 
+namespace {
+
+// Pixels the seed search looks at together.
+constexpr int kScanRun = 32;
+static_assert(kSmallPixels % kScanRun == 0);
+
+// Whether any of kScanRun samples lies inside [lo, hi) and is measured. Written without
+// branches so that the compiler can take the samples a vector at a time.
+bool AnyInRange(const uint16_t* depth, int lo, int hi) {
+    int n = 0;
+    for (int i = 0; i < kScanRun; ++i) {
+        const int d = depth[i];
+        n += static_cast<int>(d != 0) & static_cast<int>(d >= lo) & static_cast<int>(d < hi);
+    }
+    return n != 0;
+}
+
+}  // namespace
+
 CTracker::CTracker() : m_label(kSmallPixels), m_queue(kSmallPixels) {}
 
 void CTracker::Track(const uint16_t* depth, const SimParams& params, TrackResult* out) {
@@ -17,12 +36,22 @@ void CTracker::Track(const uint16_t* depth, const SimParams& params, TrackResult
     const int hi = TrackFar(params);
     auto inRange = [&](int p) { return depth[p] != 0 && depth[p] >= lo && depth[p] < hi; };
 
-    std::fill(m_label.begin(), m_label.end(), 0);
+    // The last frame's labels are on the pixels it queued and nowhere else.
+    for (int i = 0; i < m_nLabelled; ++i) {
+        m_label[m_queue[i]] = 0;
+    }
+    m_nLabelled = 0;
     Region best[kMaxObjects];
     int nBest = 0;
     int nQueued = 0;
     int nextId = 1;
     for (int seed = 0; seed < kSmallPixels; ++seed) {
+        // Most of the image lies outside the tracking interval: a run of pixels none of which
+        // lies inside it holds no seed and is passed over whole.
+        if (seed % kScanRun == 0 && !AnyInRange(depth + seed, lo, hi)) {
+            seed += kScanRun - 1;
+            continue;
+        }
         if (m_label[seed] != 0 || !inRange(seed)) {
             continue;
         }
@@ -65,6 +94,7 @@ void CTracker::Track(const uint16_t* depth, const SimParams& params, TrackResult
             nBest = std::min(nBest + 1, kMaxObjects);
         }
     }
+    m_nLabelled = nQueued;
     out->nCount = nBest;
     for (int i = 0; i < nBest; ++i) {
         Describe(depth, best[i], &out->obj[i]);

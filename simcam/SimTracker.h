@@ -59,6 +59,7 @@ private:
 
     std::vector<int32_t> m_label;
     std::vector<int32_t> m_queue;
+    int m_nLabelled = 0;  // m_queue[0 .. m_nLabelled) are the pixels the last frame labelled
 };
 
 // Fills the tracking record the host reads: object i in box/peak/center/valid/area i (box the
