@@ -1,11 +1,15 @@
 #include "simcam/DepthCodes.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "camera/Records.h"
 #include "simcam/SimTypes.h"
+
+// Samples are written as little-endian words.
+static_assert(std::endian::native == std::endian::little);
 
 namespace simcam {
 
@@ -92,14 +96,18 @@ int WriteSourceImage(const uint16_t* small, bool bQvga, uint8_t* buffer) {
         h.biHeight = kVgaHeight;
         h.biBitCount = 16;
         bytes = kVgaWidth * kVgaHeight * 2;
-        for (int y = 0; y < kVgaHeight; ++y) {
+        // Each small row makes two equal source rows: the first sample by sample, the second
+        // as a copy of it.
+        constexpr ptrdiff_t kRowBytes = ptrdiff_t{kVgaWidth} * 2;
+        for (int y = 0; y < kVgaHeight; y += 2) {
             const uint16_t* row = small + ptrdiff_t{y / 2} * kSmallWidth;
-            uint8_t* out = pixels + ptrdiff_t{y} * kVgaWidth * 2;
-            for (int x = 0; x < kVgaWidth; ++x) {
-                const uint16_t d = row[x / 2];
-                out[2 * ptrdiff_t{x}] = static_cast<uint8_t>(d & 0xFF);  // little-endian
-                out[2 * ptrdiff_t{x} + 1] = static_cast<uint8_t>(d >> 8);
+            uint8_t* out = pixels + ptrdiff_t{y} * kRowBytes;
+            for (int x = 0; x < kSmallWidth; ++x) {
+                // Two samples of d in one little-endian word: low byte first.
+                const uint32_t pair = uint32_t{row[x]} * 0x00010001u;
+                std::memcpy(out + 4 * ptrdiff_t{x}, &pair, sizeof pair);
             }
+            std::memcpy(out + kRowBytes, out, kRowBytes);
         }
     }
     h.biSizeImage = static_cast<uint32_t>(bytes);
