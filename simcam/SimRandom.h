@@ -32,9 +32,10 @@ public:
     }
     static float Unit(uint64_t r) { return static_cast<float>(r >> 40) * (1.0f / 16777216.0f); }
 
-private:
+    // What the state advances by for each number.
     static constexpr uint64_t kStep = 0x9E3779B97F4A7C15ull;
 
+private:
     static uint64_t Mix(uint64_t z) {
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;

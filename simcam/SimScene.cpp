@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simcam/SensorNoise.h"
 #include "simcam/SimRandom.h"
 
 namespace simcam {
@@ -22,13 +23,6 @@ constexpr float kDoorLeftMm = 500.0f;
 constexpr float kDoorRightMm = 1300.0f;
 constexpr float kDoorTopMm = -900.0f;
 constexpr float kBeyondMm = 9000.0f;
-
-// Sensor: depth noise grows with the square of the depth; pixels on a depth step drop out.
-constexpr float kNoiseBaseMm = 0.5f;
-constexpr float kNoisePerMm2 = 1.2e-6f;
-constexpr float kEdgeStepMm = 50.0f;
-constexpr float kEdgeDropChance = 0.5f;
-constexpr float kRandomDropChance = 0.001f;
 
 struct Vec3 {
     float x, y, z;
@@ -249,51 +243,11 @@ void CSimScene::RenderHand(int h, uint32_t frameIndex, float focal) {
 }
 
 void CSimScene::AddSensorEffects(uint32_t frameIndex, const SimParams& params, uint16_t* depth) {
-    // Pixel p takes numbers 2p + 1 and 2p + 2 of the frame's generator whatever happens to it,
-    // so every pixel's noise is fixed by the seed and the frame alone; a pixel the sensor cannot
-    // measure needs neither and skips making them.
     const uint64_t frameSeed = FrameSeed(m_nSeed, frameIndex);
     const float nearLimit = static_cast<float>(SensorNearLimit(params));
-    const float farLimit = static_cast<float>(kSensorMaxMm);
+    const ESensorKernel kernel = FastestSensorKernel();
     for (int v = 0; v < kSmallHeight; ++v) {
-        for (int u = 0; u < kSmallWidth; ++u) {
-            const int p = v * kSmallWidth + u;
-            const float d = m_clean[p];
-            if (d < nearLimit || d > farLimit) {
-                depth[p] = 0;
-                continue;
-            }
-            const uint64_t n = 2 * static_cast<uint64_t>(p);
-            const float drop = CSimRandom::Unit(CSimRandom::NumberAt(frameSeed, n + 1));
-            if (drop < kRandomDropChance) {
-                depth[p] = 0;
-                continue;
-            }
-            // Pixels just behind a depth step (the background beside an object's outline) get
-            // no clean return.
-            const float stepFrom = d - kEdgeStepMm;
-            bool bEdge = false;
-            if (u > 0) {
-                bEdge |= m_clean[p - 1] < stepFrom;
-            }
-            if (u + 1 < kSmallWidth) {
-                bEdge |= m_clean[p + 1] < stepFrom;
-            }
-            if (v > 0) {
-                bEdge |= m_clean[p - kSmallWidth] < stepFrom;
-            }
-            if (v + 1 < kSmallHeight) {
-                bEdge |= m_clean[p + kSmallWidth] < stepFrom;
-            }
-            if (bEdge && drop < kEdgeDropChance) {
-                depth[p] = 0;
-                continue;
-            }
-            const float gauss = CSimRandom::Gaussian(CSimRandom::NumberAt(frameSeed, n + 2));
-            const float sigma = kNoiseBaseMm + kNoisePerMm2 * d * d;
-            const float noisy = std::nearbyint(d + sigma * gauss);
-            depth[p] = static_cast<uint16_t>(std::clamp(noisy, 1.0f, 65535.0f));
-        }
+        MeasureRow(kernel, m_clean.data(), v, frameSeed, nearLimit, depth + v * kSmallWidth);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <vector>
 
+#include "simcam/SensorNoise.h"
+#include "simcam/SimRandom.h"
 #include "simcam/SimScene.h"
 #include "simcam/SimSettings.h"
 #include "simcam/SimTracker.h"
@@ -486,4 +488,63 @@ TEST(SimScene, PinnedFramesKeepTheirBytesInAnyOrder) {
             EXPECT_EQ(TrackDigest(out.track, out.truth), f.trackDigest);
         }
     }
+}
+
+// ---- the sensor's kernels ---------------------------------------------------------------------
+
+namespace {
+
+// Noise-free images that reach every branch of the sensor's rule: depths on both sides of the
+// near and far limits and right on them, steps just under and over the edge threshold in every
+// direction, and the rest of the room's range.
+std::vector<float> HostileCleanImage(uint32_t seed) {
+    CSimRandom rng(seed);
+    std::vector<float> clean(kSmallPixels);
+    const float kSpecial[] = {0.0f,    199.99f, 200.0f,  200.01f, 599.99f, 600.0f,   600.01f,
+                              5999.9f, 6000.0f, 6000.1f, 9000.0f, 3500.0f, 3549.99f, 3550.0f};
+    for (float& d : clean) {
+        const uint64_t r = rng.Next();
+        if ((r & 7) == 0) {
+            d = kSpecial[(r >> 8) % std::size(kSpecial)];
+        } else {
+            d = 100.0f + static_cast<float>((r >> 16) % 600000) / 100.0f;  // 100 .. 6100 mm
+        }
+    }
+    // Runs of one depth, so that many pixels have neighbours on the same surface.
+    for (int p = 1; p < kSmallPixels; ++p) {
+        if ((rng.Next() & 3) != 0) {
+            clean[p] = clean[p - 1];
+        }
+    }
+    return clean;
+}
+
+}  // namespace
+
+TEST(SensorKernel, EveryKernelGivesThePlainRulesBytes) {
+    if (!SensorKernelRuns(ESensorKernel::kAvx2)) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    int nCompared = 0;
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        const std::vector<float> clean = HostileCleanImage(seed);
+        for (const float nearLimit : {200.0f, 600.0f}) {
+            const uint64_t frameSeed = FrameSeed(seed, seed * 1000);
+            std::vector<uint16_t> plain(kSmallWidth), fast(kSmallWidth);
+            for (int v = 0; v < kSmallHeight; ++v) {
+                MeasureRow(ESensorKernel::kPlain, clean.data(), v, frameSeed, nearLimit,
+                           plain.data());
+                MeasureRow(ESensorKernel::kAvx2, clean.data(), v, frameSeed, nearLimit,
+                           fast.data());
+                ASSERT_EQ(fast, plain) << "seed " << seed << " near " << nearLimit << " row " << v;
+                ++nCompared;
+            }
+        }
+    }
+    EXPECT_EQ(nCompared, 6 * 2 * kSmallHeight);
+}
+
+TEST(SensorKernel, TheFastestKernelRunsHere) {
+    EXPECT_TRUE(SensorKernelRuns(FastestSensorKernel()));
+    EXPECT_TRUE(SensorKernelRuns(ESensorKernel::kPlain));
 }
