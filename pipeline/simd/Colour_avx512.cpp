@@ -106,9 +106,7 @@ void PackDoubled(uint8_t* out, const uint32_t* c, size_t count, size_t pixels) {
 }
 
 void LookUp(uint32_t* colours, const uint16_t* index, size_t count, const uint32_t* table) {
-#if defined(__clang__)
-#pragma clang loop vectorize(disable)
-#endif
+    ZOLV_LOOKUP_LOOP
     for (size_t i = 0; i < count; ++i) {
         colours[i] = table[index[i]];
     }

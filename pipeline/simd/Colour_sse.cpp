@@ -23,9 +23,7 @@ void Store128(void* p, __m128i v) {
 }
 
 void LookUp(uint32_t* colours, const uint16_t* index, size_t count, const uint32_t* table) {
-#if defined(__clang__)
-#pragma clang loop vectorize(disable)
-#endif
+    ZOLV_LOOKUP_LOOP
     for (size_t i = 0; i < count; ++i) {
         colours[i] = table[index[i]];
     }
@@ -157,9 +155,7 @@ void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) 
     uint32_t colours[kChunk];
     for (size_t p = 0; p < n; p += kChunk) {
         const size_t count = n - p < kChunk ? n - p : kChunk;
-#if defined(__clang__)
-#pragma clang loop vectorize(disable)
-#endif
+        ZOLV_LOOKUP_LOOP
         for (size_t i = 0; i < count; ++i) {
             colours[i] = colourOf[in[p + i]];
         }

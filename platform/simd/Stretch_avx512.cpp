@@ -1,5 +1,7 @@
-// Stretch kernels with AVX-512 VBMI (this file is built for it): 64 output pixels per step,
-// each 64-byte output register made by one two-register byte permutation of the source block.
+// Stretch kernels with AVX-512 VBMI (this file is built for it): 21 pixels (63 bytes) of
+// source per masked load, reversed (or doubled and reversed) by byte permutations of that one
+// register. Each source byte is loaded once; two-register permutations over overlapping
+// windows of a larger block measured twice as slow on AMD processors.
 #include <immintrin.h>
 
 #include <cstring>
@@ -8,77 +10,50 @@
 
 namespace {
 
-// 64 output pixels (192 bytes, three registers) from one block of source bytes, each register
-// gathered from at most two 64-byte windows of the block. pairs: every source pixel shown
-// twice (32 source pixels, 96 bytes); otherwise one to one (64 source pixels, 192 bytes).
-// Output pixel i shows source pixel 63 - i, or 31 - i / 2.
+constexpr size_t kBlock = 21;  // source pixels per register: 63 of its 64 bytes
+
+// Output byte b of register j (of `count`) shows which byte of the block's 63.
 struct BlockPlan {
-    uint32_t srcBytes;
-    uint32_t winA[3];  // window starts within the block
-    uint32_t winB[3];
-    uint8_t index[3][64];  // < 64: byte of window A, else byte - 64 of window B
+    uint8_t index[2][64];
 };
 
-constexpr BlockPlan MakeBlockPlan(bool pairs) {
+// One to one: output pixel i shows block pixel 20 - i (register 0 only, byte 63 unused).
+// Doubled: output pixel i shows block pixel 20 - i / 2 (42 pixels, 126 bytes in two registers).
+constexpr BlockPlan MakePlan(bool bDoubled) {
     BlockPlan plan{};
-    plan.srcBytes = pairs ? 96 : 192;
-    for (int j = 0; j < 3; ++j) {
-        uint32_t lo = plan.srcBytes, hi = 0;
-        uint32_t from[64] = {};
+    for (int j = 0; j < 2; ++j) {
         for (int b = 0; b < 64; ++b) {
-            const int outByte = 64 * j + b;
-            const int i = outByte / 3;
-            const int srcPixel = pairs ? 31 - i / 2 : 63 - i;
-            from[b] = uint32_t(3 * srcPixel + outByte % 3);
-            lo = from[b] < lo ? from[b] : lo;
-            hi = from[b] > hi ? from[b] : hi;
-        }
-        plan.winA[j] = lo + 64 <= plan.srcBytes ? lo : plan.srcBytes - 64;
-        plan.winB[j] = hi >= 63 ? hi - 63 : 0;
-        for (int b = 0; b < 64; ++b) {
-            plan.index[j][b] = from[b] - plan.winA[j] < 64 ? uint8_t(from[b] - plan.winA[j])
-                                                           : uint8_t(64 + from[b] - plan.winB[j]);
+            const int o = 64 * j + b;
+            const int pixel = o / 3;
+            const int shown = bDoubled ? 20 - pixel / 2 : 20 - pixel;
+            plan.index[j][b] = shown >= 0 ? static_cast<uint8_t>(3 * shown + o % 3) : 0;
         }
     }
     return plan;
 }
 
-// Every byte of a block lies in one of its two windows, and both windows inside the block.
-constexpr bool PlanCovers(const BlockPlan& plan, bool pairs) {
-    for (int j = 0; j < 3; ++j) {
-        for (int b = 0; b < 64; ++b) {
-            const int i = (64 * j + b) / 3;
-            const uint32_t want = uint32_t(3 * (pairs ? 31 - i / 2 : 63 - i) + (64 * j + b) % 3);
-            const uint32_t idx = plan.index[j][b];
-            const uint32_t got = idx < 64 ? plan.winA[j] + idx : plan.winB[j] + idx - 64;
-            if (idx >= 128 || got != want || plan.winA[j] + 64 > plan.srcBytes ||
-                plan.winB[j] + 64 > plan.srcBytes) {
-                return false;
-            }
-        }
-    }
-    return true;
+constexpr BlockPlan kReversePlan = MakePlan(false);
+constexpr BlockPlan kPairsPlan = MakePlan(true);
+static_assert(kReversePlan.index[0][0] == 60 && kReversePlan.index[0][62] == 2);
+static_assert(kPairsPlan.index[0][0] == 60 && kPairsPlan.index[1][61] == 2);
+
+constexpr __mmask64 kBlockBytes = ~__mmask64{0} >> 1;  // 63 bytes
+
+__m512i LoadBlock(const uint8_t* src) {
+    return _mm512_maskz_loadu_epi8(kBlockBytes, src);
 }
 
-constexpr BlockPlan kReversePlan = MakeBlockPlan(false);
-constexpr BlockPlan kPairsPlan = MakeBlockPlan(true);
-static_assert(PlanCovers(kReversePlan, false) && PlanCovers(kPairsPlan, true));
-
-// The plan's 64 output pixels at out from the block of source bytes at block.
-inline void PermuteBlock(uint8_t* out, const uint8_t* block, const BlockPlan& plan) {
-    for (int j = 0; j < 3; ++j) {
-        const __m512i idx = _mm512_loadu_si512(plan.index[j]);
-        const __m512i v = _mm512_permutex2var_epi8(_mm512_loadu_si512(block + plan.winA[j]), idx,
-                                                   _mm512_loadu_si512(block + plan.winB[j]));
-        _mm512_storeu_si512(out + 64 * j, v);
-    }
+// The zero-masked form: the plain one starts from an undefined register, which some compilers
+// warn about.
+__m512i Permute(const __m512i& index, const __m512i& block) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, block);
 }
 
 void Copy3(uint8_t* out, const uint8_t* in) {
     std::memcpy(out, in, 3);
 }
 
-// Rows shorter than a block (only views clipped to a sliver have them), pixel by pixel.
+// Rows shorter than a block (views clipped to a sliver), pixel by pixel.
 void ReverseShort(uint8_t* out, const uint8_t* src, size_t n) {
     for (size_t k = 0; k < n; ++k) {
         Copy3(out + 3 * k, src + 3 * (n - 1 - k));
@@ -92,34 +67,45 @@ void PairsShort(uint8_t* out, const uint8_t* src, size_t n) {
     }
 }
 
-// Blocks follow one another from the row's start; the last one ends at the row's end and may
-// overlap the one before, which wrote the very same bytes.
+// Blocks from the row's start; each stores 64 bytes, the last of which the next block
+// rewrites. The last block ends at the row's end exactly (a masked store) and may overlap the
+// one before, which wrote the very same bytes.
 void Reverse(uint8_t* out, const uint8_t* src, size_t n) {
-    if (n < 64) {
+    if (n < kBlock) {
         ReverseShort(out, src, n);
         return;
     }
-    for (size_t k = 0; k + 64 <= n; k += 64) {
-        PermuteBlock(out + 3 * k, src + 3 * (n - 64 - k), kReversePlan);
+    const __m512i index = _mm512_loadu_si512(kReversePlan.index[0]);
+    for (size_t k = 0; k + kBlock < n; k += kBlock) {
+        const __m512i block = LoadBlock(src + 3 * (n - kBlock - k));
+        _mm512_storeu_si512(out + 3 * k, Permute(index, block));
     }
-    PermuteBlock(out + 3 * (n - 64), src, kReversePlan);
+    _mm512_mask_storeu_epi8(out + 3 * (n - kBlock), kBlockBytes, Permute(index, LoadBlock(src)));
 }
 
-// Blocks start on the first pixel of a pair. The last one starts at the even k0 nearest below
-// n - 64; with an odd n it ends one short of the row, and the last pixel (the source's
-// first, shown once) is copied alone.
+// Blocks of 42 output pixels start on the first of a pair; the second register stores 64
+// bytes, the last two of which the next block rewrites. The last block starts at the even k0
+// nearest below n - 42 and ends exactly; with an odd n it ends one short of the row, and the
+// last pixel (the source's first, shown once) is copied alone.
 void ReversePairs(uint8_t* out, const uint8_t* src, size_t n) {
-    if (n < 64) {
+    constexpr size_t kOut = 2 * kBlock;
+    if (n < kOut) {
         PairsShort(out, src, n);
         return;
     }
     const size_t m = (n + 1) / 2;
-    for (size_t k = 0; k + 64 <= n; k += 64) {
-        PermuteBlock(out + 3 * k, src + 3 * (m - 32 - k / 2), kPairsPlan);
+    const __m512i index0 = _mm512_loadu_si512(kPairsPlan.index[0]);
+    const __m512i index1 = _mm512_loadu_si512(kPairsPlan.index[1]);
+    for (size_t k = 0; k + kOut < n; k += kOut) {
+        const __m512i block = LoadBlock(src + 3 * (m - kBlock - k / 2));
+        _mm512_storeu_si512(out + 3 * k, Permute(index0, block));
+        _mm512_storeu_si512(out + 3 * k + 64, Permute(index1, block));
     }
-    const size_t k0 = (n - 64) & ~size_t{1};
-    PermuteBlock(out + 3 * k0, src + 3 * (m - 32 - k0 / 2), kPairsPlan);
-    if (k0 + 64 < n) {
+    const size_t k0 = (n - kOut) & ~size_t{1};
+    const __m512i block = LoadBlock(src + 3 * (m - kBlock - k0 / 2));
+    _mm512_storeu_si512(out + 3 * k0, Permute(index0, block));
+    _mm512_mask_storeu_epi8(out + 3 * k0 + 64, ~__mmask64{0} >> 2, Permute(index1, block));
+    if (k0 + kOut < n) {
         Copy3(out + 3 * (n - 1), src);
     }
 }

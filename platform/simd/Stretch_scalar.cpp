@@ -31,19 +31,22 @@ void Reverse(uint8_t* out, const uint8_t* src, size_t n) {
 
 void ReversePairs(uint8_t* out, const uint8_t* src, size_t n) {
     const size_t m = (n + 1) / 2;
-    for (size_t j = 0; j < m; ++j) {
+    size_t k = 0;
+    if (m > 0 && n > 2) {
+        // The source's last pixel (read as 3 bytes) shown twice.
         uint8_t c[4] = {0, 0, 0, 0};
-        std::memcpy(c, src + 3 * (m - 1 - j), j == 0 ? 3 : 4);
-        const size_t k = 2 * j;
-        if (k + 2 < n) {
-            Copy4(out + 3 * k, c);
-            Copy4(out + 3 * k + 3, c);
-        } else {
-            Copy3(out + 3 * k, c);
-            if (k + 1 < n) {
-                Copy3(out + 3 * k + 3, c);
-            }
-        }
+        Copy3(c, src + 3 * (m - 1));
+        Copy4(out, c);
+        Copy4(out + 3, c);
+        k = 2;
+    }
+    for (; k + 2 < n; k += 2) {
+        const uint8_t* from = src + 3 * (m - 1 - k / 2);
+        Copy4(out + 3 * k, from);
+        Copy4(out + 3 * k + 3, from);
+    }
+    for (; k < n; ++k) {
+        Copy3(out + 3 * k, src + 3 * (m - 1 - k / 2));
     }
 }
 
