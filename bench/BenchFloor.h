@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/simd/CpuFeatures.h"
 
 inline constexpr size_t kFloorBytes = size_t{640} * 480 * 3;
 
@@ -77,6 +80,7 @@ public:
         if (!bAny) {
             std::fprintf(out, "  (no CopyFloor run to compare with)\n");
         }
+        PrintPathTable(out);
         std::fflush(out);
     }
 
@@ -103,6 +107,64 @@ private:
         }
     }
 
+    // Cases run on several paths ("Name" and "Name/level", see BenchPaths.h) side by side:
+    // CPU time as a multiple of the floor, medians where there are repetitions.
+    void PrintPathTable(std::FILE* out) const {
+        std::string aggregate;
+        for (const Entry& e : m_runs) {
+            if (e.aggregate == "median") {
+                aggregate = "median";
+            }
+        }
+        const Entry* floor = FloorFor(aggregate);
+        if (floor == nullptr || floor->cpuNs <= 0.0) {
+            return;
+        }
+        std::vector<std::string> bases;  // cases with at least one path, in run order
+        for (const Entry& e : m_runs) {
+            const size_t slash = e.function.rfind('/');
+            if (e.aggregate == aggregate && slash != std::string::npos &&
+                LevelColumn(e.function.substr(slash + 1)) >= 0 &&
+                std::find(bases.begin(), bases.end(), e.function.substr(0, slash)) == bases.end()) {
+                bases.push_back(e.function.substr(0, slash));
+            }
+        }
+        if (bases.empty()) {
+            return;
+        }
+        std::fprintf(out, "\nPer path, CPU time / floor%s:\n  %-28s %9s",
+                     aggregate.empty() ? "" : " (medians)", "", "dispatch");
+        for (int i = 0; i < kSimdLevelCount; ++i) {
+            std::fprintf(out, " %9s", SimdLevelName(static_cast<SimdLevel>(i)));
+        }
+        std::fprintf(out, "\n");
+        for (const std::string& base : bases) {
+            std::fprintf(out, "  %-28s", base.c_str());
+            PrintRatio(out, base, aggregate, floor->cpuNs);
+            for (int i = 0; i < kSimdLevelCount; ++i) {
+                PrintRatio(out, base + "/" + SimdLevelName(static_cast<SimdLevel>(i)), aggregate,
+                           floor->cpuNs);
+            }
+            std::fprintf(out, "\n");
+        }
+    }
+
+    static int LevelColumn(const std::string& name) {
+        const std::optional<SimdLevel> level = ParseSimdLevel(name);
+        return level ? static_cast<int>(*level) : -1;
+    }
+
+    void PrintRatio(std::FILE* out, const std::string& function, const std::string& aggregate,
+                    double floorCpuNs) const {
+        for (const Entry& e : m_runs) {
+            if (e.function == function && e.aggregate == aggregate) {
+                std::fprintf(out, " %8.2fx", e.cpuNs / floorCpuNs);
+                return;
+            }
+        }
+        std::fprintf(out, " %9s", "-");
+    }
+
     // The floor run of the same kind: plain with plain, mean with mean, median with median.
     const Entry* FloorFor(const std::string& aggregate) const {
         for (const Entry& e : m_runs) {
@@ -116,8 +178,12 @@ private:
     std::vector<Entry> m_runs;
 };
 
-inline int RunBesideFloor(int argc, char** argv) {
+// registerCases (when given) registers cases at run time, after those of BENCHMARK().
+inline int RunBesideFloor(int argc, char** argv, void (*registerCases)() = nullptr) {
     benchmark::Initialize(&argc, argv);
+    if (registerCases != nullptr) {
+        registerCases();
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
@@ -130,4 +196,10 @@ inline int RunBesideFloor(int argc, char** argv) {
 #define ZOLV_BENCH_MAIN()                  \
     int main(int argc, char** argv) {      \
         return RunBesideFloor(argc, argv); \
+    }
+
+// The same with cases registered at run time by registerCases.
+#define ZOLV_BENCH_MAIN_WITH(registerCases)               \
+    int main(int argc, char** argv) {                     \
+        return RunBesideFloor(argc, argv, registerCases); \
     }

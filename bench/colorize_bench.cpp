@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchFloor.h"
+#include "bench/BenchPaths.h"
 #include "camera/Records.h"
 #include "pipeline/Colorize.h"
 
@@ -94,57 +95,79 @@ struct CFrameFixture {
         }
     }
 
-    void Run(benchmark::State& bench, int rgb) {
+    void Run(benchmark::State& bench, int rgb, BenchPath path) {
         if (!src || !dst) {
             bench.SkipWithError("no frame buffers");
             return;
         }
         for (auto _ : bench) {
-            ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, state);
+            if (path.colour != nullptr) {
+                ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, state,
+                              *path.colour);
+            } else {
+                ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, state);
+            }
             benchmark::DoNotOptimize(dst->pixels);
             benchmark::ClobberMemory();
         }
     }
 };
 
-void ColorizeNormal(benchmark::State& bench) {
+void ColorizeNormal(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
-    f.Run(bench, 1);
+    f.Run(bench, 1, path);
 }
 
-void ColorizeSegmentation(benchmark::State& bench) {
+void ColorizeSegmentation(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
     f.state.m_bShowSegment = 1;
     f.state.m_ptSelect = POINT{300, 240};
     f.state.m_nSegmentDepth = 1200;
-    f.Run(bench, 1);
+    f.Run(bench, 1, path);
 }
 
-void ColorizeRaw16(benchmark::State& bench) {
+void ColorizeRaw16(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
     f.state.m_bShowRaw = 1;
     f.UseRaw16();
-    f.Run(bench, 1);
+    f.Run(bench, 1, path);
 }
 
-void ColorizeRaw8Table256(benchmark::State& bench) {
+void ColorizeRaw8Table256(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
     f.state.m_bShowRaw = 1;
     f.UseRaw8();
-    f.Run(bench, 1);
+    f.Run(bench, 1, path);
+}
+
+// The raw view of 16-bit samples with "Show Depth in RGB" cleared: grey.
+void ColorizeRaw16Grey(benchmark::State& bench, BenchPath path) {
+    CFrameFixture f;
+    f.state.m_bShowRaw = 1;
+    f.UseRaw16();
+    f.Run(bench, 0, path);
+}
+
+// 8-bit samples with a table of 100 entries: samples from 100 on keep their pixels.
+void ColorizeRaw8Keeping(benchmark::State& bench, BenchPath path) {
+    CFrameFixture f;
+    f.state.m_bShowRaw = 1;
+    f.UseRaw8();
+    f.state.m_nZdType = 100;
+    f.Run(bench, 1, path);
 }
 
 // A 320 x 240 source (the camera at QVGA): the small image fills one pixel per sample.
-void ColorizeNormal320(benchmark::State& bench) {
+void ColorizeNormal320(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
     WriteInitialHeader(*f.src);
     f.src->header.biWidth = kSmallW;
     f.src->header.biHeight = kSmallH;
-    f.Run(bench, 1);
+    f.Run(bench, 1, path);
 }
 
 // 8-bit samples of a 320 x 240 source: the raw view's usual set-up at QVGA.
-void ColorizeRaw8Qvga(benchmark::State& bench) {
+void ColorizeRaw8Qvga(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
     f.state.m_bShowRaw = 1;
     f.UseRaw8();
@@ -155,17 +178,24 @@ void ColorizeRaw8Qvga(benchmark::State& bench) {
             f.src->pixels[y * kSmallW + x] = f.src->pixels[(2 * y) * kFrameW + 2 * x];
         }
     }
-    f.Run(bench, 1);
+    f.Run(bench, 1, path);
+}
+
+// The cases in this order, each on the dispatch's kernels and then on every path.
+void RegisterCases() {
+    PrintDispatch();
+    RegisterWithPaths("ColorizeNormal", ColorizeNormal);
+    RegisterWithPaths("ColorizeSegmentation", ColorizeSegmentation);
+    RegisterWithPaths("ColorizeRaw16", ColorizeRaw16);
+    RegisterWithPaths("ColorizeRaw8Table256", ColorizeRaw8Table256);
+    RegisterWithPaths("ColorizeNormal320", ColorizeNormal320);
+    RegisterWithPaths("ColorizeRaw8Qvga", ColorizeRaw8Qvga);
+    RegisterWithPaths("ColorizeRaw16Grey", ColorizeRaw16Grey);
+    RegisterWithPaths("ColorizeRaw8Keeping", ColorizeRaw8Keeping);
 }
 
 }  // namespace
 
 BENCHMARK(CopyFloor)->ComputeStatistics("min", MinOf);
-BENCHMARK(ColorizeNormal)->ComputeStatistics("min", MinOf);
-BENCHMARK(ColorizeSegmentation)->ComputeStatistics("min", MinOf);
-BENCHMARK(ColorizeRaw16)->ComputeStatistics("min", MinOf);
-BENCHMARK(ColorizeRaw8Table256)->ComputeStatistics("min", MinOf);
-BENCHMARK(ColorizeNormal320)->ComputeStatistics("min", MinOf);
-BENCHMARK(ColorizeRaw8Qvga)->ComputeStatistics("min", MinOf);
 
-ZOLV_BENCH_MAIN()
+ZOLV_BENCH_MAIN_WITH(RegisterCases)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchFloor.h"
+#include "bench/BenchPaths.h"
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
 #include "pipeline/Display.h"
@@ -33,7 +34,7 @@ void FillPattern(FrameBuffer& fb, int w, int h) {
     }
 }
 
-void DisplayStretch(benchmark::State& state, int w, int h) {
+void DisplayStretch(benchmark::State& state, int w, int h, BenchPath path) {
     FrameBufferPtr fb = AllocFrameBuffer();
     if (fb == nullptr) {
         state.SkipWithError("no memory");
@@ -43,7 +44,11 @@ void DisplayStretch(benchmark::State& state, int w, int h) {
     CClientImage img(kClientWidth, kClientHeight, COLORREF3{240, 240, 240});
     CDrawContext dc(img);
     for (auto _ : state) {
-        ShowFrameMirrored(dc, *fb, kView);
+        if (path.stretch != nullptr) {
+            ShowFrameMirrored(dc, *fb, kView, *path.stretch);
+        } else {
+            ShowFrameMirrored(dc, *fb, kView);
+        }
         benchmark::DoNotOptimize(img.Data());
         benchmark::ClobberMemory();
     }
@@ -71,12 +76,12 @@ void DisplayRowCopy(benchmark::State& state) {
     }
 }
 
-void DisplayStretch640(benchmark::State& state) {
-    DisplayStretch(state, 640, 480);
+void DisplayStretch640(benchmark::State& state, BenchPath path) {
+    DisplayStretch(state, 640, 480, path);
 }
 
-void DisplayStretch320(benchmark::State& state) {
-    DisplayStretch(state, 320, 240);
+void DisplayStretch320(benchmark::State& state, BenchPath path) {
+    DisplayStretch(state, 320, 240, path);
 }
 
 // Library entries returning one fixed frame: two tracked objects, a small depth image with
@@ -222,6 +227,9 @@ void WholeFrameFixedEntries(benchmark::State& state) {
     g_pFrame = nullptr;
 }
 
+#if !defined(_WIN32)
+// The stand-in posts through a message port, which exists on Linux only (Windows posts to a
+// window, and the benchmarks make none).
 // Frame-ready messages from the stand-in library's worker, counted for the waiting handler.
 struct CFramePort {
     ZolvMessagePort port{this, &CFramePort::Post};
@@ -297,18 +305,28 @@ void WholeFrameStandIn(benchmark::State& state) {
     UnloadCameraLibrary(module);
 }
 
+#endif
+
+// The cases in this order; the display step also on every path.
+void RegisterCases() {
+    PrintDispatch();
+    benchmark::RegisterBenchmark("DisplayRowCopy", DisplayRowCopy)->ComputeStatistics("min", MinOf);
+    RegisterWithPaths("DisplayStretch640", DisplayStretch640);
+    RegisterWithPaths("DisplayStretch320", DisplayStretch320);
+    benchmark::RegisterBenchmark("Overlay", Overlay)->ComputeStatistics("min", MinOf);
+    benchmark::RegisterBenchmark("WholeFrameFixedEntries", WholeFrameFixedEntries)
+        ->ComputeStatistics("min", MinOf);
+#if !defined(_WIN32)
+    // 240 frames: two seconds of the stand-in's stream per repetition.
+    benchmark::RegisterBenchmark("WholeFrameStandIn", WholeFrameStandIn)
+        ->MeasureProcessCPUTime()
+        ->Iterations(240)
+        ->ComputeStatistics("min", MinOf);
+#endif
+}
+
 }  // namespace
 
 BENCHMARK(CopyFloor)->ComputeStatistics("min", MinOf);
-BENCHMARK(DisplayRowCopy)->ComputeStatistics("min", MinOf);
-BENCHMARK(DisplayStretch640)->ComputeStatistics("min", MinOf);
-BENCHMARK(DisplayStretch320)->ComputeStatistics("min", MinOf);
-BENCHMARK(Overlay)->ComputeStatistics("min", MinOf);
-BENCHMARK(WholeFrameFixedEntries)->ComputeStatistics("min", MinOf);
-// 240 frames: two seconds of the stand-in's stream per repetition.
-BENCHMARK(WholeFrameStandIn)
-    ->MeasureProcessCPUTime()
-    ->Iterations(240)
-    ->ComputeStatistics("min", MinOf);
 
-ZOLV_BENCH_MAIN()
+ZOLV_BENCH_MAIN_WITH(RegisterCases)
