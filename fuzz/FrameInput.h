@@ -5,7 +5,7 @@
 // colorize_fuzz: ColorizeDepth on its own
 //   u8  flags     bit 0 "Show RAW Data", 1 "Show Segmentation", 2 "Show Depth in RGB", 3 a click
 //                 awaits its pick, 4 the small image is present, 5 the depth table comes from
-//                 the sample bytes
+//                 the sample bytes, 6-7 the kernels' path (FuzzPaths.h)
 //   i32 select x, select y, depth range, segment depth, table type
 //   i32 source width, source height, small width, small height
 //   f32 centre depth of the first object (mm)
@@ -18,7 +18,8 @@
 //   u8  mode      bit 0 through ShowFrameMirrored and the display buffer, else StretchMirrored
 //                 on an image of exactly the readable bytes below; for the latter, bit 1 no
 //                 pixel data at all, bit 2 readable bytes 3 * width * height + delta (when
-//                 that is a size the image can have) instead of the byte count
+//                 that is a size the image can have) instead of the byte count; bits 3-4 the
+//                 kernels' path (FuzzPaths.h)
 //   u16 bit count (ShowFrameMirrored)
 //   i32 source width, source height
 //   u32 readable bytes (taken modulo one pixel area + 1)

@@ -11,6 +11,7 @@
 
 #include "fuzz/FrameFill.h"
 #include "fuzz/FrameInput.h"
+#include "fuzz/FuzzPaths.h"
 #include "fuzz/ReusedBuffers.h"
 #include "pipeline/Colorize.h"
 #include "tests/support/HostileFrameRig.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.m_bPickPending = (flags >> 3) & 1;
     const bool bSmall = ((flags >> 4) & 1) != 0;
     const bool bTableFromSamples = ((flags >> 5) & 1) != 0;
+    const ColourKernels& kernels = FuzzColourKernels(flags >> 6);
 
     s.m_ptSelect.x = in.Get<int32_t>();
     s.m_ptSelect.y = in.Get<int32_t>();
@@ -105,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int segmentBefore = s.m_nSegmentDepth;
     const int pendingBefore = s.m_bPickPending;
-    const ColorizeResult result = ColorizeDepth(*b.src, *b.dst, peak, small, sw, sh, rgb, s);
+    const ColorizeResult result =
+        ColorizeDepth(*b.src, *b.dst, peak, small, sw, sh, rgb, s, kernels);
 
     // The display header is the source's as a 24-bit image.
     BITMAPINFOHEADER expected = header;

@@ -13,6 +13,7 @@
 
 #include "camera/Records.h"
 #include "fuzz/FrameInput.h"
+#include "fuzz/FuzzPaths.h"
 #include "fuzz/ReusedBuffers.h"
 #include "pipeline/Display.h"
 #include "platform/DrawContext.h"
@@ -151,13 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dst.top = in.Get<int32_t>();
     dst.right = in.Get<int32_t>();
     dst.bottom = in.Get<int32_t>();
+    const StretchKernels& kernels = FuzzStretchKernels(mode >> 3);
 
     if ((mode & 1) != 0) {
         FrameBuffer& fb = *b.display;
         fb.header.biWidth = width;
         fb.header.biHeight = height;
         fb.header.biBitCount = bitCount;
-        ShowFrameMirrored(b.dc, fb, dst);
+        ShowFrameMirrored(b.dc, fb, dst, kernels);
         const ImageView24 src{bitCount == 24 ? fb.pixels : nullptr, kFramePixelBytes, width,
                               height};
         CheckAndRestore(b, src, dst, Predict(src, dst));
@@ -176,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const uint8_t* pixels = (mode & 2) != 0 ? nullptr : b.source.Place(bytes);
     const ImageView24 src{pixels, bytes, width, height};
-    b.dc.StretchMirrored(src, dst);
+    b.dc.StretchMirrored(src, dst, kernels);
     CheckAndRestore(b, src, dst, Predict(src, dst));
     return 0;
 }
