@@ -36,6 +36,11 @@ int Depth(int x, int y) {
     return 600 + x + 7 * y;
 }
 
+bool SameImage(const CClientImage& a, const CClientImage& b) {
+    return a.Width() == b.Width() && a.Height() == b.Height() &&
+           std::memcmp(a.Data(), b.Data(), size_t(a.Stride()) * size_t(a.Height())) == 0;
+}
+
 class DepthTipDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -291,17 +296,8 @@ TEST_F(DepthTipDialogTest, TheTipChangesNothingOfTheViewOrTheFrame) {
         Fake().ClearCalls();
         DeliverFrame(drv);
         EXPECT_EQ(Fake().CallNames(), callsWithout);
-        const CClientImage& after = m_dlg.ClientImage();
-        ASSERT_EQ(after.Width(), before.Width());
-        ASSERT_EQ(after.Height(), before.Height());
-        EXPECT_EQ(std::memcmp(after.Data(), before.Data(), size_t(after.Stride()) * after.Height()),
-                  0);
+        EXPECT_TRUE(SameImage(m_dlg.ClientImage(), before));
         drv.ProcessEvents();
-        const CClientImage grabAfter = drv.GrabWindow();
-        ASSERT_EQ(grabAfter.Width(), grabBefore.Width());
-        ASSERT_EQ(grabAfter.Height(), grabBefore.Height());
-        EXPECT_EQ(std::memcmp(grabAfter.Data(), grabBefore.Data(),
-                              size_t(grabAfter.Stride()) * grabAfter.Height()),
-                  0);
+        EXPECT_TRUE(SameImage(drv.GrabWindow(), grabBefore));
     });
 }

@@ -60,6 +60,33 @@ QRect TemplateRect(const DialogItemTemplate& item) {
                  std::max(0, DialogUnitsToPixelsY(item.cy)));
 }
 
+// A mouse message as the window system sends it: the client position in x and y and packed
+// into lParam, the buttons held and Shift and Ctrl in wParam.
+Message MouseMessage(UINT message, const QMouseEvent& event) {
+    const QPoint pt = event.position().toPoint();
+    WPARAM flags = 0;
+    if ((event.buttons() & Qt::LeftButton) != 0 || message == WM_LBUTTONDOWN) {
+        flags |= MK_LBUTTON;
+    }
+    if ((event.buttons() & Qt::RightButton) != 0) {
+        flags |= MK_RBUTTON;
+    }
+    if ((event.modifiers() & Qt::ShiftModifier) != 0) {
+        flags |= MK_SHIFT;
+    }
+    if ((event.modifiers() & Qt::ControlModifier) != 0) {
+        flags |= MK_CONTROL;
+    }
+    Message msg;
+    msg.message = message;
+    msg.x = pt.x();
+    msg.y = pt.y();
+    msg.wParam = flags;
+    msg.lParam = static_cast<LPARAM>((static_cast<uint32_t>(pt.x()) & 0xFFFF) |
+                                     ((static_cast<uint32_t>(pt.y()) & 0xFFFF) << 16));
+    return msg;
+}
+
 }  // namespace
 
 CQtDialogBackend::CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
@@ -417,52 +444,16 @@ void CQtDialogBackend::OnWindowMousePress(QMouseEvent* pEvent) {
     if (pEvent->button() != Qt::LeftButton || !m_bLive) {
         return;
     }
-    const QPoint pt = pEvent->position().toPoint();
-    WPARAM flags = MK_LBUTTON;
-    if ((pEvent->modifiers() & Qt::ShiftModifier) != 0) {
-        flags |= MK_SHIFT;
-    }
-    if ((pEvent->modifiers() & Qt::ControlModifier) != 0) {
-        flags |= MK_CONTROL;
-    }
-    Message msg;
-    msg.message = WM_LBUTTONDOWN;
-    msg.x = pt.x();
-    msg.y = pt.y();
-    msg.wParam = flags;
-    msg.lParam = static_cast<LPARAM>((static_cast<uint32_t>(pt.x()) & 0xFFFF) |
-                                     ((static_cast<uint32_t>(pt.y()) & 0xFFFF) << 16));
-    m_dlg.Dispatch(msg);
+    m_dlg.Dispatch(MouseMessage(WM_LBUTTONDOWN, *pEvent));
 }
 
 void CQtDialogBackend::OnWindowMouseMove(QMouseEvent* pEvent) {
-    const QPoint pt = pEvent->position().toPoint();
     // A move over a control reaches the window only because the control passed it on: the
     // dialog hears only of moves over itself, as a window's own messages say.
-    if (!m_bLive || m_pWindow->childAt(pt) != nullptr) {
+    if (!m_bLive || m_pWindow->childAt(pEvent->position().toPoint()) != nullptr) {
         return;
     }
-    WPARAM flags = 0;
-    if ((pEvent->buttons() & Qt::LeftButton) != 0) {
-        flags |= MK_LBUTTON;
-    }
-    if ((pEvent->buttons() & Qt::RightButton) != 0) {
-        flags |= MK_RBUTTON;
-    }
-    if ((pEvent->modifiers() & Qt::ShiftModifier) != 0) {
-        flags |= MK_SHIFT;
-    }
-    if ((pEvent->modifiers() & Qt::ControlModifier) != 0) {
-        flags |= MK_CONTROL;
-    }
-    Message msg;
-    msg.message = WM_MOUSEMOVE;
-    msg.x = pt.x();
-    msg.y = pt.y();
-    msg.wParam = flags;
-    msg.lParam = static_cast<LPARAM>((static_cast<uint32_t>(pt.x()) & 0xFFFF) |
-                                     ((static_cast<uint32_t>(pt.y()) & 0xFFFF) << 16));
-    m_dlg.Dispatch(msg);
+    m_dlg.Dispatch(MouseMessage(WM_MOUSEMOVE, *pEvent));
 }
 
 void CQtDialogBackend::OnWindowMouseLeave() {

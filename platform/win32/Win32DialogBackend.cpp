@@ -34,6 +34,17 @@ bool IsButtonKind(ControlKind kind) {
     return kind == ControlKind::AutoCheckBox || kind == ControlKind::AutoRadioButton;
 }
 
+// A mouse message for the dialog: the client position, signed, unpacked from lParam.
+Message MouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    Message msg;
+    msg.message = message;
+    msg.x = static_cast<short>(LOWORD(lParam));
+    msg.y = static_cast<short>(HIWORD(lParam));
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    return msg;
+}
+
 // A push button that never becomes the default: the dialog manager hands the default to a
 // focused push button that answers DLGC_UNDEFPUSHBUTTON, and Enter then presses that one. Enter
 // must press the template's default button wherever the focus is.
@@ -186,16 +197,9 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_MOUSELEAVE:
             OnMouseLeave();
             return TRUE;
-        case WM_LBUTTONDOWN: {
-            Message msg;
-            msg.message = WM_LBUTTONDOWN;
-            msg.x = static_cast<short>(LOWORD(lParam));
-            msg.y = static_cast<short>(HIWORD(lParam));
-            msg.wParam = wParam;
-            msg.lParam = lParam;
-            Dispatch(msg);
+        case WM_LBUTTONDOWN:
+            Dispatch(MouseMessage(WM_LBUTTONDOWN, wParam, lParam));
             return TRUE;
-        }
         case WM_CTLCOLORSTATIC: {
             // An empty static text stays see-through (see HidesWhatLiesUnder).
             HWND hControl = reinterpret_cast<HWND>(lParam);
@@ -366,13 +370,7 @@ void CWin32DialogBackend::OnMouseMove(WPARAM wParam, LPARAM lParam) {
         m_bTrackingLeave = TrackMouseEvent(&query) != FALSE && query.hwndTrack == m_hWnd &&
                            (query.dwFlags & TME_LEAVE) != 0;
     }
-    Message msg;
-    msg.message = WM_MOUSEMOVE;
-    msg.x = static_cast<short>(LOWORD(lParam));
-    msg.y = static_cast<short>(HIWORD(lParam));
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    Dispatch(msg);
+    Dispatch(MouseMessage(WM_MOUSEMOVE, wParam, lParam));
 }
 
 void CWin32DialogBackend::OnMouseLeave() {
