@@ -22,6 +22,7 @@
 
 #include <algorithm>
 
+#include "platform/ClientImage32.h"
 #include "platform/Icon.h"
 #include "platform/qt/QtButtons.h"
 #include "platform/qt/QtCustomDrawSlider.h"
@@ -416,11 +417,35 @@ void CQtDialogBackend::OnWindowPaint(QPaintEvent* pEvent) {
         painter.fillRect(pEvent->rect(), m_pWindow->palette().color(QPalette::Window));
         return;
     }
-    // Shown in place: the image is wrapped, not copied.
-    const QImage image(m_image.Data(), m_image.Width(), m_image.Height(), m_image.Stride(),
-                       QImage::Format_BGR888);
-    for (const QRect& rc : pEvent->region()) {
-        painter.drawImage(rc, image, rc);
+    // The window's surface holds 32-bit pixels; a 24-bit image would be converted by the
+    // painter, a span at a time on helper threads. The part to repaint goes out as 32-bit
+    // pixels of our own instead, converted once, which the painter copies row by row.
+    if (m_imgPaint.width() != m_image.Width() || m_imgPaint.height() != m_image.Height()) {
+        m_imgPaint = QImage(m_image.Width(), m_image.Height(), QImage::Format_RGB32);
+    }
+    if (m_imgPaint.isNull()) {
+        // No memory for it: the painter converts the 24-bit image, wrapped in place.
+        const QImage image(m_image.Data(), m_image.Width(), m_image.Height(), m_image.Stride(),
+                           QImage::Format_BGR888);
+        for (const QRect& rc : pEvent->region()) {
+            painter.drawImage(rc, image, rc);
+        }
+        return;
+    }
+    auto* pBits = reinterpret_cast<uint32_t*>(m_imgPaint.bits());
+    const size_t stride = static_cast<size_t>(m_imgPaint.bytesPerLine()) / sizeof(uint32_t);
+    for (const QRect& rcPart : pEvent->region()) {
+        const RECT rc =
+            ClipToImage(m_image, RECT{rcPart.left(), rcPart.top(), rcPart.left() + rcPart.width(),
+                                      rcPart.top() + rcPart.height()});
+        if (rc.right <= rc.left) {
+            continue;
+        }
+        CopyAs32(m_image, rc, 0xFF,
+                 pBits + static_cast<size_t>(rc.top) * stride + static_cast<size_t>(rc.left),
+                 stride);
+        const QRect rcCopied(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        painter.drawImage(rcCopied.topLeft(), m_imgPaint, rcCopied);
     }
 }
 

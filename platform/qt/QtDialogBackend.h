@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<CQtDialogWindow> m_pWindow;
     std::vector<Control> m_controls;
     CClientImage m_image;
+    QImage m_imgPaint;  // the client image's repainted parts as the window's 32-bit pixels
     std::unique_ptr<CMergingPort> m_pPort;  // made for the first message asked for
     int m_nWakeFd = -1;                     // written by the port, read on the window thread
     std::unique_ptr<QSocketNotifier> m_pWakeNotifier;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ClientImage32.h"
 #include "platform/Icon.h"
 #include "platform/WideText_win32.h"
 #include "platform/win32/Win32DialogTemplate.h"
@@ -509,23 +510,12 @@ void CWin32DialogBackend::OnPaint() {
         MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
         ExcludeClipRect(hdc, rc.left, rc.top, rc.right, rc.bottom);
     }
-    const LONG left = std::clamp<LONG>(ps.rcPaint.left, 0, m_image.Width());
-    const LONG right = std::clamp<LONG>(ps.rcPaint.right, 0, m_image.Width());
-    const LONG top = std::clamp<LONG>(ps.rcPaint.top, 0, m_image.Height());
-    const LONG bottom = std::clamp<LONG>(ps.rcPaint.bottom, 0, m_image.Height());
-    const int nWidth = right - left;
-    const int nHeight = bottom - top;
+    const RECT rc = ClipToImage(m_image, ps.rcPaint);
+    const LONG nWidth = rc.right - rc.left;
+    const LONG nHeight = rc.bottom - rc.top;
     if (nWidth > 0 && nHeight > 0) {
         m_paintRows.resize(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
-        const uint8_t* pSrc = m_image.Data();
-        for (int y = 0; y < nHeight; ++y) {
-            const uint8_t* p = pSrc + static_cast<size_t>(top + y) * m_image.Stride() +
-                               static_cast<size_t>(left) * 3;
-            uint32_t* q = m_paintRows.data() + static_cast<size_t>(y) * nWidth;
-            for (int x = 0; x < nWidth; ++x, p += 3) {
-                q[x] = uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-            }
-        }
+        CopyAs32(m_image, rc, 0, m_paintRows.data(), static_cast<size_t>(nWidth));
         BITMAPINFO bmi{};
         bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         bmi.bmiHeader.biWidth = nWidth;
@@ -533,9 +523,9 @@ void CWin32DialogBackend::OnPaint() {
         bmi.bmiHeader.biPlanes = 1;
         bmi.bmiHeader.biBitCount = 32;
         bmi.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(hdc, left, top, static_cast<DWORD>(nWidth), static_cast<DWORD>(nHeight),
-                          0, 0, 0, static_cast<UINT>(nHeight), m_paintRows.data(), &bmi,
-                          DIB_RGB_COLORS);
+        SetDIBitsToDevice(hdc, rc.left, rc.top, static_cast<DWORD>(nWidth),
+                          static_cast<DWORD>(nHeight), 0, 0, 0, static_cast<UINT>(nHeight),
+                          m_paintRows.data(), &bmi, DIB_RGB_COLORS);
     }
     EndPaint(m_hWnd, &ps);
 }
