@@ -148,12 +148,14 @@ void ColorizeRaw16Grey(benchmark::State& bench, BenchPath path) {
     f.Run(bench, 0, path);
 }
 
-// 8-bit samples with a table of 100 entries: samples from 100 on keep their pixels.
+// 8-bit samples with a table of 100 entries: samples from 100 on (within the range) keep
+// their pixels.
 void ColorizeRaw8Keeping(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
     f.state.m_bShowRaw = 1;
     f.UseRaw8();
     f.state.m_nZdType = 100;
+    f.state.m_nDepthRange = 6000;
     f.Run(bench, 1, path);
 }
 

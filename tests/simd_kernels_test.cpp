@@ -353,17 +353,18 @@ INSTANTIATE_TEST_SUITE_P(Kernels, SimdKernelTest, testing::ValuesIn(AllCases()),
                                     "_" + std::to_string(info.param.n);
                          });
 
-TEST(SimdKernelTest, EveryLevelThisBuildHasWritesItsOwnFormsOfTheMainKernels) {
+TEST(SimdKernelTest, EveryLevelThisBuildHasWritesItsOwnForms) {
     // A level without its file (or a file left out of the build) would leave every case of it
     // out of the suite above without a sound.
-    EXPECT_NE(Colour(SimdLevel::kScalar).depthBlockRow, nullptr);
-    EXPECT_NE(Stretch(SimdLevel::kScalar).mapped, nullptr);
-#if defined(__i386__) || defined(__x86_64__)
-    for (const SimdLevel level : {SimdLevel::kSse, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
-        EXPECT_NE(Colour(level).depthPairRows, nullptr) << SimdLevelName(level);
-        EXPECT_NE(Colour(level).wordsClamped, nullptr) << SimdLevelName(level);
-        EXPECT_NE(Colour(level).bytes, nullptr) << SimdLevelName(level);
+    for (const KernelEntry& k : kKernels) {
+        EXPECT_TRUE(k.written(SimdLevel::kScalar)) << k.name;
     }
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_NE(Colour(SimdLevel::kSse).depthPairRows, nullptr);
+    EXPECT_NE(Colour(SimdLevel::kAvx2).depthPairRows, nullptr);
+    EXPECT_NE(Colour(SimdLevel::kAvx2).wordsClamped, nullptr);
+    EXPECT_NE(Colour(SimdLevel::kAvx512).wordsClamped, nullptr);
+    EXPECT_NE(Colour(SimdLevel::kAvx512).bytesKeeping, nullptr);
     EXPECT_NE(Stretch(SimdLevel::kSse).reverse, nullptr);
     EXPECT_NE(Stretch(SimdLevel::kAvx512).reversePairs, nullptr);
 #endif

@@ -80,17 +80,13 @@ const ColourKernels& ColourKernelsWrittenFor(SimdLevel level) {
     }
 }
 
-// The fastest form first, by the per-path benchmarks on both processor families (see
-// docs/performance.md).
+// The widest form the processor runs. That is the fastest one: a form that measured slower
+// than a narrower one on either processor family was taken out of its level's file, and the
+// per-path benchmarks show every form that is left against the narrower ones
+// (docs/performance.md has the measurements and the reasons).
 SimdLevel ChosenColourLevel(ColourKernel kernel, const CpuFeatures& cpu) {
     using L = SimdLevel;
-    switch (kernel) {
-        case ColourKernel::kDepthBlockRow:
-            break;
-        default:
-            return PickLevel(kFamily, kernel, {L::kAvx512, L::kAvx2, L::kSse}, cpu);
-    }
-    return L::kScalar;
+    return PickLevel(kFamily, kernel, {L::kAvx512, L::kAvx2, L::kSse}, cpu);
 }
 
 ColourKernels ChooseColourKernels(const CpuFeatures& cpu) {

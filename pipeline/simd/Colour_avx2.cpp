@@ -159,19 +159,9 @@ void WordsShifted(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* col
         [](uint16_t d) { return static_cast<uint16_t>(d >> 6); });
 }
 
-void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
-    uint32_t colours[kChunk];
-    for (size_t p = 0; p < n; p += kChunk) {
-        const size_t count = n - p < kChunk ? n - p : kChunk;
-        ZOLV_LOOKUP_LOOP
-        for (size_t i = 0; i < count; ++i) {
-            colours[i] = colourOf[in[p + i]];
-        }
-        Pack(out + 3 * p, colours, count, 3 * (n - p - count));
-    }
-}
-
 }  // namespace
 
+// No form for 8-bit samples: the plain C++ one, whose tables hold each colour ready-shifted
+// into its place among four pixels, measured faster (docs/performance.md).
 const ColourKernels g_colourAvx2 = {&DepthRow,     &DepthPairRows, nullptr, &WordsClamped,
-                                    &WordsShifted, &Bytes,         nullptr};
+                                    &WordsShifted, nullptr,        nullptr};

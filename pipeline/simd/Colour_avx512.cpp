@@ -23,16 +23,15 @@ struct PackPlan {
     uint8_t index[3][64];
 };
 
-// 64 colours (256 bytes, four registers) into 64 pixels, or with bDoubled, 32 colours (two
-// registers) into 64 pixels each shown twice; output byte o takes byte o % 3 of colour o / 3
-// (or o / 6).
-constexpr PackPlan MakePackPlan(bool bDoubled) {
+// 64 colours (256 bytes, four registers) into 64 pixels: output byte o takes byte o % 3 of
+// colour o / 3.
+constexpr PackPlan MakePackPlan() {
     PackPlan plan{};
     for (int j = 0; j < 3; ++j) {
-        plan.winStart[j] = bDoubled ? 0 : 64 * j;
+        plan.winStart[j] = 64 * j;
         for (int b = 0; b < 64; ++b) {
             const int o = 64 * j + b;
-            const int colour = bDoubled ? o / 6 : o / 3;
+            const int colour = o / 3;
             plan.index[j][b] = static_cast<uint8_t>(4 * colour + o % 3 - plan.winStart[j]);
         }
     }
@@ -50,9 +49,8 @@ constexpr bool PlanFits(const PackPlan& plan) {
     return true;
 }
 
-constexpr PackPlan kPackPlan = MakePackPlan(false);
-constexpr PackPlan kDoubledPlan = MakePackPlan(true);
-static_assert(PlanFits(kPackPlan) && PlanFits(kDoubledPlan));
+constexpr PackPlan kPackPlan = MakePackPlan();
+static_assert(PlanFits(kPackPlan));
 
 // The first n of 64 lanes (bytes or words).
 __mmask64 FirstBytes(size_t n) {
@@ -74,7 +72,7 @@ void StoreThree(uint8_t* out, const __m512i (&v)[3], size_t bytes) {
     }
 }
 
-// The registers of colours (four, or two when doubled) permuted by plan.
+// The four registers of colours permuted by plan.
 void Permute(__m512i (&v)[3], const __m512i* c, const PackPlan& plan) {
     for (int j = 0; j < 3; ++j) {
         const int w = static_cast<int>(plan.winStart[j] / 64);
@@ -90,18 +88,6 @@ void Pack(uint8_t* out, const uint32_t* c, size_t count) {
         __m512i v[3];
         Permute(v, colours, kPackPlan);
         StoreThree(out + 3 * i, v, 3 * (count - i < 64 ? count - i : 64));
-    }
-}
-
-// Colours c[0 .. count) each shown twice, `pixels` pixels in all, exactly; the buffer holds a
-// multiple of 32.
-void PackDoubled(uint8_t* out, const uint32_t* c, size_t count, size_t pixels) {
-    for (size_t i = 0; i < count; i += 32) {
-        const __m512i colours[2] = {_mm512_loadu_si512(c + i), _mm512_loadu_si512(c + i + 16)};
-        __m512i v[3];
-        Permute(v, colours, kDoubledPlan);
-        const size_t left = pixels - 2 * i;
-        StoreThree(out + 6 * i, v, 3 * (left < 64 ? left : 64));
     }
 }
 
@@ -134,36 +120,6 @@ void Indexed(uint8_t* out, const void* in, size_t n, const uint32_t* table, Op o
         Indices(index, words + 2 * p, count, op);
         LookUp(colours, index, count, table);
         Pack(out + 3 * p, colours, count);
-    }
-}
-
-// DepthIndex: v - 1 wraps 0 to 65535, then the minimum with lim.
-struct CDepthIndex {
-    __m512i m_lim;
-    __m512i operator()(__m512i v) const {
-        return _mm512_min_epu16(_mm512_sub_epi16(v, _mm512_set1_epi16(1)), m_lim);
-    }
-};
-
-void DepthRow(uint8_t* out, const uint16_t* in, size_t n, const uint32_t* shown, uint32_t lim) {
-    Indexed(out, in, n, shown, CDepthIndex{_mm512_set1_epi16(static_cast<int16_t>(lim))});
-}
-
-void DepthPairRows(uint8_t* row, uint8_t* row2, const uint16_t* in, size_t n, const uint32_t* shown,
-                   uint32_t lim) {
-    const CDepthIndex op{_mm512_set1_epi16(static_cast<int16_t>(lim))};
-    uint16_t index[kChunk];
-    uint32_t colours[kChunk];
-    const size_t samples = (n + 1) / 2;
-    for (size_t x = 0; x < samples; x += kChunk) {
-        const size_t count = samples - x < kChunk ? samples - x : kChunk;
-        const size_t pixels = n - 2 * x < 2 * kChunk ? n - 2 * x : 2 * kChunk;
-        Indices(index, in + x, count, op);
-        LookUp(colours, index, count, shown);
-        PackDoubled(row + 6 * x, colours, count, pixels);
-        if (row2 != nullptr) {
-            PackDoubled(row2 + 6 * x, colours, count, pixels);
-        }
     }
 }
 
@@ -277,5 +233,7 @@ void BytesKeeping(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* col
 
 }  // namespace
 
-const ColourKernels g_colourAvx512 = {&DepthRow,     &DepthPairRows, nullptr,      &WordsClamped,
-                                      &WordsShifted, &Bytes,         &BytesKeeping};
+// No forms for small-image depths: the AVX2 ones (32-byte stores) measured faster than these
+// with 64-byte permuted stores (docs/performance.md).
+const ColourKernels g_colourAvx512 = {nullptr,       nullptr, nullptr,      &WordsClamped,
+                                      &WordsShifted, &Bytes,  &BytesKeeping};

@@ -113,57 +113,9 @@ void DepthPairRows(uint8_t* row, uint8_t* row2, const uint16_t* in, size_t n, co
     }
 }
 
-// 16-bit samples at any address: indices eight at a time by op, the rest one at a time.
-template <typename Op8, typename Op1>
-void WordIndices(uint16_t* index, const uint8_t* in, size_t count, Op8 op8, Op1 op1) {
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        Store128(index + i, op8(Load128(in + 2 * i)));
-    }
-    for (; i < count; ++i) {
-        uint16_t d;
-        std::memcpy(&d, in + 2 * i, sizeof d);
-        index[i] = op1(d);
-    }
-}
-
-template <typename Op8, typename Op1>
-void Words(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf, Op8 op8, Op1 op1) {
-    uint16_t index[kChunk];
-    uint32_t colours[kChunk];
-    for (size_t p = 0; p < n; p += kChunk) {
-        const size_t count = n - p < kChunk ? n - p : kChunk;
-        WordIndices(index, in + 2 * p, count, op8, op1);
-        LookUp(colours, index, count, colourOf);
-        Pack(out + 3 * p, colours, count, 3 * (n - p - count));
-    }
-}
-
-void WordsClamped(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
-    Words(
-        out, in, n, colourOf, [](__m128i d) { return _mm_min_epu16(d, _mm_set1_epi16(16383)); },
-        [](uint16_t d) { return d < 16383 ? d : static_cast<uint16_t>(16383); });
-}
-
-void WordsShifted(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
-    Words(
-        out, in, n, colourOf, [](__m128i d) { return _mm_srli_epi16(d, 6); },
-        [](uint16_t d) { return static_cast<uint16_t>(d >> 6); });
-}
-
-void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
-    uint32_t colours[kChunk];
-    for (size_t p = 0; p < n; p += kChunk) {
-        const size_t count = n - p < kChunk ? n - p : kChunk;
-        ZOLV_LOOKUP_LOOP
-        for (size_t i = 0; i < count; ++i) {
-            colours[i] = colourOf[in[p + i]];
-        }
-        Pack(out + 3 * p, colours, count, 3 * (n - p - count));
-    }
-}
-
 }  // namespace
 
-const ColourKernels g_colourSse = {&DepthRow,     &DepthPairRows, nullptr, &WordsClamped,
-                                   &WordsShifted, &Bytes,         nullptr};
+// The raw views' kernels have no SSE form: looked up and packed this way they measured slower
+// than the plain C++ forms (docs/performance.md).
+const ColourKernels g_colourSse = {&DepthRow, &DepthPairRows, nullptr, nullptr,
+                                   nullptr,   nullptr,        nullptr};

@@ -64,18 +64,11 @@ const StretchKernels& StretchKernelsWrittenFor(SimdLevel level) {
     }
 }
 
-// The fastest form first, by the per-path benchmarks on both processor families (see
-// docs/performance.md).
+// The widest form the processor runs, which is the fastest: a level has a form of its own only
+// where that measured faster than the narrower ones (docs/performance.md).
 SimdLevel ChosenStretchLevel(StretchKernel kernel, const CpuFeatures& cpu) {
     using L = SimdLevel;
-    switch (kernel) {
-        case StretchKernel::kReverse:
-        case StretchKernel::kReversePairs:
-            return PickLevel(kFamily, kernel, {L::kAvx512, L::kSse}, cpu);
-        case StretchKernel::kMapped:
-            break;
-    }
-    return L::kScalar;
+    return PickLevel(kFamily, kernel, {L::kAvx512, L::kSse}, cpu);
 }
 
 StretchKernels ChooseStretchKernels(const CpuFeatures& cpu) {
