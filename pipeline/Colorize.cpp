@@ -1,6 +1,7 @@
 #include "pipeline/Colorize.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -236,9 +237,14 @@ ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const Pea
     } else if (state.m_bShowRaw != 0) {
         RawView(src, dst, peak, rgb, W, state, pal, kernels);
     } else {
-        uint32_t shown[kEndShownDepth];
-        FillBlocks(dst.pixels, small, sw, sh, s, W, ShownColours(pal, kEndShownDepth, shown),
-                   kernels);
+        // The normal view's table never changes: made once, not 32 KB copied every frame.
+        static const std::array<uint32_t, kEndShownDepth> kNormal = [pal] {
+            std::array<uint32_t, kEndShownDepth> table{};
+            ShownColours(pal, kEndShownDepth, table.data());
+            return table;
+        }();
+        FillBlocks(dst.pixels, small, sw, sh, s, W,
+                   DepthColours{kNormal.data(), kEndShownDepth - 1}, kernels);
     }
 
     // A click is looked up by the first frame after it, whichever view that frame shows.
