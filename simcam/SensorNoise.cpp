@@ -10,6 +10,7 @@
 #include <immintrin.h>
 #define SIMCAM_HAVE_AVX2 1
 #define SIMCAM_AVX2 __attribute__((target("avx2")))
+#define SIMCAM_AVX512 __attribute__((target("avx512f,avx512dq,avx512bw,avx512vl")))
 #endif
 
 namespace simcam {
@@ -178,6 +179,101 @@ void Avx2Row(const float* clean, int v, uint64_t frameSeed, float nearLimit, uin
     PlainRow(clean, v, kSmallWidth - kGroup, kSmallWidth, frameSeed, nearLimit, out);
 }
 
+// The zero-masking forms of the 512-bit instructions below: the plain forms start from an
+// undefined register, which some compilers warn about when inlined.
+constexpr __mmask8 kAll8 = 0xFF;
+constexpr __mmask16 kAll16 = 0xFFFF;
+
+// The generator's mixing, eight numbers at a time with 64-bit products.
+SIMCAM_AVX512 inline __m512i Mix512(__m512i z) {
+    const __m512i m1 = _mm512_set1_epi64(static_cast<long long>(0xBF58476D1CE4E5B9ull));
+    const __m512i m2 = _mm512_set1_epi64(static_cast<long long>(0x94D049BB133111EBull));
+    z = _mm512_mullo_epi64(_mm512_xor_si512(z, _mm512_maskz_srli_epi64(kAll8, z, 30)), m1);
+    z = _mm512_mullo_epi64(_mm512_xor_si512(z, _mm512_maskz_srli_epi64(kAll8, z, 27)), m2);
+    return _mm512_xor_si512(z, _mm512_maskz_srli_epi64(kAll8, z, 31));
+}
+
+SIMCAM_AVX512 inline __m512i PartSum512(__m512i z) {
+    const __m512i low16 = _mm512_set1_epi64(0xFFFF);
+    const __m512i a = _mm512_and_si512(z, low16);
+    const __m512i b = _mm512_and_si512(_mm512_maskz_srli_epi64(kAll8, z, 16), low16);
+    const __m512i c = _mm512_and_si512(_mm512_maskz_srli_epi64(kAll8, z, 32), low16);
+    const __m512i d = _mm512_maskz_srli_epi64(kAll8, z, 48);
+    return _mm512_add_epi64(_mm512_add_epi64(a, b), _mm512_add_epi64(c, d));
+}
+
+// Sixteen 64-bit lanes (a: pixels 0-7, b: 8-15), each below 2^31, as sixteen 32-bit ones.
+SIMCAM_AVX512 inline __m512i Narrow512(__m512i a, __m512i b) {
+    return _mm512_maskz_inserti64x4(kAll8,
+                                    _mm512_castsi256_si512(_mm512_maskz_cvtepi64_epi32(kAll8, a)),
+                                    _mm512_maskz_cvtepi64_epi32(kAll8, b), 1);
+}
+
+// Pixels u0 .. u0 + 15 of an inner row, as Avx2Group does eight.
+SIMCAM_AVX512 void Avx512Group(const float* clean, int v, int u0, uint64_t frameSeed,
+                               float nearLimit, uint16_t* out) {
+    const int p = v * kSmallWidth + u0;
+    constexpr uint64_t kStep = CSimRandom::kStep;
+    const uint64_t first = frameSeed + (2 * static_cast<uint64_t>(p) + 1) * kStep;
+    const __m512i lanes = _mm512_mullo_epi64(_mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14),
+                                             _mm512_set1_epi64(static_cast<long long>(kStep)));
+    const __m512i dropA = _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(first)), lanes);
+    const __m512i dropB =
+        _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(first + 16 * kStep)), lanes);
+    const __m512i one = _mm512_set1_epi64(static_cast<long long>(kStep));
+    const __m512i dropBits = Narrow512(_mm512_maskz_srli_epi64(kAll8, Mix512(dropA), 40),
+                                       _mm512_maskz_srli_epi64(kAll8, Mix512(dropB), 40));
+    const __m512i gaussBits = Narrow512(PartSum512(Mix512(_mm512_add_epi64(dropA, one))),
+                                        PartSum512(Mix512(_mm512_add_epi64(dropB, one))));
+    const __m512 drop = _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAll16, dropBits),
+                                      _mm512_set1_ps(1.0f / 16777216.0f));
+    const __m512 gauss = _mm512_mul_ps(
+        _mm512_sub_ps(_mm512_maskz_cvtepi32_ps(kAll16, gaussBits), _mm512_set1_ps(131070.0f)),
+        _mm512_set1_ps(1.0f / 37837.2f));
+
+    const float* c = clean + p;
+    const __m512 d = _mm512_loadu_ps(c);
+    const __m512 stepFrom = _mm512_sub_ps(d, _mm512_set1_ps(kEdgeStepMm));
+    const __mmask16 edge =
+        _mm512_cmp_ps_mask(_mm512_loadu_ps(c - 1), stepFrom, _CMP_LT_OQ) |
+        _mm512_cmp_ps_mask(_mm512_loadu_ps(c + 1), stepFrom, _CMP_LT_OQ) |
+        _mm512_cmp_ps_mask(_mm512_loadu_ps(c - kSmallWidth), stepFrom, _CMP_LT_OQ) |
+        _mm512_cmp_ps_mask(_mm512_loadu_ps(c + kSmallWidth), stepFrom, _CMP_LT_OQ);
+    const __mmask16 unmeasured =
+        _mm512_cmp_ps_mask(d, _mm512_set1_ps(nearLimit), _CMP_LT_OQ) |
+        _mm512_cmp_ps_mask(d, _mm512_set1_ps(static_cast<float>(kSensorMaxMm)), _CMP_GT_OQ) |
+        _mm512_cmp_ps_mask(drop, _mm512_set1_ps(kRandomDropChance), _CMP_LT_OQ) |
+        (edge & _mm512_cmp_ps_mask(drop, _mm512_set1_ps(kEdgeDropChance), _CMP_LT_OQ));
+
+    const __m512 sigma =
+        _mm512_add_ps(_mm512_set1_ps(kNoiseBaseMm),
+                      _mm512_mul_ps(_mm512_mul_ps(_mm512_set1_ps(kNoisePerMm2), d), d));
+    const __m512 noisy =
+        _mm512_maskz_roundscale_ps(kAll16, _mm512_add_ps(d, _mm512_mul_ps(sigma, gauss)),
+                                   _MM_FROUND_CUR_DIRECTION | _MM_FROUND_NO_EXC);
+    const __m512 clamped = _mm512_maskz_max_ps(
+        kAll16, _mm512_set1_ps(1.0f), _mm512_maskz_min_ps(kAll16, _mm512_set1_ps(65535.0f), noisy));
+    const __m256i samples =
+        _mm512_maskz_cvtepi32_epi16(kAll16, _mm512_maskz_cvttps_epi32(kAll16, clamped));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + u0),
+                        _mm256_maskz_mov_epi16(static_cast<__mmask16>(~unmeasured), samples));
+}
+
+constexpr int kWideGroup = 16;
+static_assert((kSmallWidth - 2 * kGroup) % kWideGroup == 0);
+
+void Avx512Row(const float* clean, int v, uint64_t frameSeed, float nearLimit, uint16_t* out) {
+    if (v == 0 || v == kSmallHeight - 1) {
+        PlainRow(clean, v, 0, kSmallWidth, frameSeed, nearLimit, out);
+        return;
+    }
+    PlainRow(clean, v, 0, kGroup, frameSeed, nearLimit, out);
+    for (int u = kGroup; u < kSmallWidth - kGroup; u += kWideGroup) {
+        Avx512Group(clean, v, u, frameSeed, nearLimit, out);
+    }
+    PlainRow(clean, v, kSmallWidth - kGroup, kSmallWidth, frameSeed, nearLimit, out);
+}
+
 #endif  // SIMCAM_HAVE_AVX2
 
 }  // namespace
@@ -192,19 +288,38 @@ bool SensorKernelRuns(ESensorKernel k) {
 #else
             return false;
 #endif
+        case ESensorKernel::kAvx512:
+#if defined(SIMCAM_HAVE_AVX2)
+            return __builtin_cpu_supports("avx512f") != 0 &&
+                   __builtin_cpu_supports("avx512dq") != 0 &&
+                   __builtin_cpu_supports("avx512bw") != 0 &&
+                   __builtin_cpu_supports("avx512vl") != 0;
+#else
+            return false;
+#endif
     }
     return false;
 }
 
 ESensorKernel FastestSensorKernel() {
-    static const ESensorKernel s_kernel =
-        SensorKernelRuns(ESensorKernel::kAvx2) ? ESensorKernel::kAvx2 : ESensorKernel::kPlain;
+    static const ESensorKernel s_kernel = [] {
+        for (const ESensorKernel k : {ESensorKernel::kAvx512, ESensorKernel::kAvx2}) {
+            if (SensorKernelRuns(k)) {
+                return k;
+            }
+        }
+        return ESensorKernel::kPlain;
+    }();
     return s_kernel;
 }
 
 void MeasureRow(ESensorKernel k, const float* clean, int v, uint64_t frameSeed, float nearLimit,
                 uint16_t* out) {
 #if defined(SIMCAM_HAVE_AVX2)
+    if (k == ESensorKernel::kAvx512 && SensorKernelRuns(k)) {
+        Avx512Row(clean, v, frameSeed, nearLimit, out);
+        return;
+    }
     if (k == ESensorKernel::kAvx2 && SensorKernelRuns(k)) {
         Avx2Row(clean, v, frameSeed, nearLimit, out);
         return;

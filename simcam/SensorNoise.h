@@ -10,8 +10,9 @@ namespace simcam {
 
 // Ways of making a row; all give the same bytes.
 enum class ESensorKernel {
-    kPlain,  // pixel by pixel
-    kAvx2,   // eight pixels at a time, where the processor has AVX2
+    kPlain,   // pixel by pixel
+    kAvx2,    // eight pixels at a time, where the processor has AVX2
+    kAvx512,  // sixteen at a time, where it has AVX-512 (F, DQ, BW, VL)
 };
 
 // Whether this build and this processor run kernel k.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "simcam/SensorNoise.h"
@@ -527,9 +528,12 @@ std::vector<float> HostileCleanImage(uint32_t seed) {
 
 }  // namespace
 
-TEST(SensorKernel, EveryKernelGivesThePlainRulesBytes) {
-    if (!SensorKernelRuns(ESensorKernel::kAvx2)) {
-        GTEST_SKIP() << "this processor has no AVX2";
+class SensorKernelTest : public ::testing::TestWithParam<ESensorKernel> {};
+
+TEST_P(SensorKernelTest, GivesThePlainRulesBytes) {
+    const ESensorKernel kernel = GetParam();
+    if (!SensorKernelRuns(kernel)) {
+        GTEST_SKIP() << "this processor does not run it";
     }
     int nCompared = 0;
     for (uint32_t seed = 1; seed <= 6; ++seed) {
@@ -540,8 +544,7 @@ TEST(SensorKernel, EveryKernelGivesThePlainRulesBytes) {
             for (int v = 0; v < kSmallHeight; ++v) {
                 MeasureRow(ESensorKernel::kPlain, clean.data(), v, frameSeed, nearLimit,
                            plain.data());
-                MeasureRow(ESensorKernel::kAvx2, clean.data(), v, frameSeed, nearLimit,
-                           fast.data());
+                MeasureRow(kernel, clean.data(), v, frameSeed, nearLimit, fast.data());
                 ASSERT_EQ(fast, plain) << "seed " << seed << " near " << nearLimit << " row " << v;
                 ++nCompared;
             }
@@ -549,6 +552,13 @@ TEST(SensorKernel, EveryKernelGivesThePlainRulesBytes) {
     }
     EXPECT_EQ(nCompared, 6 * 2 * kSmallHeight);
 }
+
+INSTANTIATE_TEST_SUITE_P(SensorKernel, SensorKernelTest,
+                         ::testing::Values(ESensorKernel::kAvx2, ESensorKernel::kAvx512),
+                         [](const auto& info) {
+                             return std::string(info.param == ESensorKernel::kAvx2 ? "Avx2"
+                                                                                   : "Avx512");
+                         });
 
 TEST(SensorKernel, TheFastestKernelRunsHere) {
     EXPECT_TRUE(SensorKernelRuns(FastestSensorKernel()));
