@@ -18,8 +18,11 @@ for list in "$@"; do
         checked=$((checked + 1))
         # Global symbols this object defines: all must be strong data (the kernel table).
         while read -r _ type name; do
-            case "$type" in
-                D | R | B) ;;
+            case "$type:$name" in
+                D:* | R:* | B:*) ;;
+                # The exception personality's address, shared data some builds (ThreadSanitizer)
+                # emit into every object: no instruction of the object's level lies behind it.
+                V:DW.ref.__gxx_personality_v0) ;;
                 *)
                     echo "$(basename "$obj"): $type $name" >&2
                     bad=1
