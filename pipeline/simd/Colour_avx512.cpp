@@ -137,7 +137,7 @@ struct CByteTable {
     __m512i m_part[4];
 
     explicit CByteTable(const uint8_t* bytes) {
-        for (int i = 0; i < 4; ++i) {
+        for (size_t i = 0; i < 4; ++i) {
             m_part[i] = _mm512_loadu_si512(bytes + 64 * i);
         }
     }
