@@ -9,14 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Put before a loop of single table lookups in the vector files: unrolled (the loop's own
-// counting would otherwise cost as much as the lookups) and never made a gather.
-#if defined(__clang__)
-#define ZOLV_LOOKUP_LOOP _Pragma("clang loop vectorize(disable) unroll_count(8)")
-#else
-#define ZOLV_LOOKUP_LOOP _Pragma("GCC unroll 8")
-#endif
-
 // A table entry of the 8-bit raw view that leaves its pixel as it was (no colour has a
 // fourth byte other than 0).
 inline constexpr uint32_t kKeepColour = 0x01000000;

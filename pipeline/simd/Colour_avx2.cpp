@@ -5,14 +5,10 @@
 
 #include <cstring>
 
+#include "pipeline/simd/ColourChunks.h"
 #include "pipeline/simd/ColourForms.h"
 
 namespace {
-
-// Pixels (or samples) whose indices, colours and pixels are made in three passes. Long passes
-// keep each load far behind the stores it reads: a vector load of colours stored one at a time
-// just before waits until they have all reached the cache.
-constexpr size_t kChunk = 1024;
 
 __m256i Load256(const void* p) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
@@ -22,13 +18,6 @@ void Store256(void* p, __m256i v) {
 }
 void Store128(void* p, __m128i v) {
     _mm_storeu_si128(static_cast<__m128i*>(p), v);
-}
-
-void LookUp(uint32_t* colours, const uint16_t* index, size_t count, const uint32_t* table) {
-    ZOLV_LOOKUP_LOOP
-    for (size_t i = 0; i < count; ++i) {
-        colours[i] = table[index[i]];
-    }
 }
 
 // Colours c[0 .. count) as pixels at out, exactly 3 * count bytes, and up to
@@ -77,11 +66,6 @@ void PackDoubled(uint8_t* out, const uint32_t* c, size_t count, bool bOdd) {
     }
 }
 
-uint16_t DepthIndex(uint16_t v, uint32_t lim) {
-    const uint16_t i = static_cast<uint16_t>(v - 1u);
-    return i < lim ? i : static_cast<uint16_t>(lim);
-}
-
 // DepthIndex sixteen samples at a time: v - 1 wraps 0 to 65535, then the minimum with lim.
 void DepthIndices(uint16_t* index, const uint16_t* in, size_t count, uint32_t lim) {
     const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(lim));
@@ -92,34 +76,6 @@ void DepthIndices(uint16_t* index, const uint16_t* in, size_t count, uint32_t li
     }
     for (; i < count; ++i) {
         index[i] = DepthIndex(in[i], lim);
-    }
-}
-
-void DepthRow(uint8_t* out, const uint16_t* in, size_t n, const uint32_t* shown, uint32_t lim) {
-    uint16_t index[kChunk];
-    uint32_t colours[kChunk];
-    for (size_t p = 0; p < n; p += kChunk) {
-        const size_t count = n - p < kChunk ? n - p : kChunk;
-        DepthIndices(index, in + p, count, lim);
-        LookUp(colours, index, count, shown);
-        Pack(out + 3 * p, colours, count, 3 * (n - p - count));
-    }
-}
-
-void DepthPairRows(uint8_t* row, uint8_t* row2, const uint16_t* in, size_t n, const uint32_t* shown,
-                   uint32_t lim) {
-    uint16_t index[kChunk];
-    uint32_t colours[kChunk];
-    const size_t samples = (n + 1) / 2;
-    for (size_t x = 0; x < samples; x += kChunk) {
-        const size_t count = samples - x < kChunk ? samples - x : kChunk;
-        const bool bOdd = x + count == samples && n % 2 != 0;
-        DepthIndices(index, in + x, count, lim);
-        LookUp(colours, index, count, shown);
-        PackDoubled(row + 6 * x, colours, count, bOdd);
-        if (row2 != nullptr) {
-            PackDoubled(row2 + 6 * x, colours, count, bOdd);
-        }
     }
 }
 
@@ -163,5 +119,10 @@ void WordsShifted(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* col
 
 // No form for 8-bit samples: the plain C++ one, whose tables hold each colour ready-shifted
 // into its place among four pixels, measured faster (docs/performance.md).
-const ColourKernels g_colourAvx2 = {&DepthRow,     &DepthPairRows, nullptr, &WordsClamped,
-                                    &WordsShifted, nullptr,        nullptr};
+const ColourKernels g_colourAvx2 = {&DepthRowChunks<&DepthIndices, &Pack>,
+                                    &DepthPairRowsChunks<&DepthIndices, &PackDoubled>,
+                                    nullptr,
+                                    &WordsClamped,
+                                    &WordsShifted,
+                                    nullptr,
+                                    nullptr};

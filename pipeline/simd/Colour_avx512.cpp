@@ -7,14 +7,10 @@
 
 #include <cstring>
 
+#include "pipeline/simd/ColourChunks.h"
 #include "pipeline/simd/ColourForms.h"
 
 namespace {
-
-// Pixels (or samples) whose indices, colours and pixels are made in three passes. Long passes
-// keep each load far behind the stores it reads: a vector load of colours stored one at a time
-// just before waits until they have all reached the cache.
-constexpr size_t kChunk = 1024;
 
 // Byte b of output register j (of three) made by a two-register permutation whose first
 // register is the window starting at byte winStart[j].
@@ -88,13 +84,6 @@ void Pack(uint8_t* out, const uint32_t* c, size_t count) {
         __m512i v[3];
         Permute(v, colours, kPackPlan);
         StoreThree(out + 3 * i, v, 3 * (count - i < 64 ? count - i : 64));
-    }
-}
-
-void LookUp(uint32_t* colours, const uint16_t* index, size_t count, const uint32_t* table) {
-    ZOLV_LOOKUP_LOOP
-    for (size_t i = 0; i < count; ++i) {
-        colours[i] = table[index[i]];
     }
 }
 
