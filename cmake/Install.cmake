@@ -44,7 +44,6 @@ if(WIN32)
     return()
 endif()
 
-set(ZOLV_APP_ID org.zolveye.viewer)
 set(ZOLV_PRIVATE_DIR libexec/zolveye)
 set(ZOLV_DOC_DIR share/doc/zolveye)
 

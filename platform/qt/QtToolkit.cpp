@@ -14,6 +14,9 @@ void PrepareToolkitEnvironment() {
 
 void ConfigureApplication(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
+    // Lets a Wayland compositor match the window to the installed menu entry, for its icon
+    // and name in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZOLV_APP_ID));
 }
 
 QApplication& EnsureApplication() {
