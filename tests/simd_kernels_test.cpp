@@ -5,6 +5,7 @@
 // that size, which the address sanitizer watches).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -83,6 +84,30 @@ std::vector<uint16_t> RandomDepths(size_t n, uint32_t lim, std::mt19937& rng) {
     return v;
 }
 
+// Depths as a segmentation view has them: long runs with no table entry of their own (no
+// measurement, at or past the limit) between runs inside the table, and now and then a single
+// sample inside the table within a run past it, so runs the kernels fill break at every place.
+std::vector<uint16_t> DepthsInRuns(size_t n, uint32_t lim, std::mt19937& rng) {
+    std::vector<uint16_t> v(n);
+    size_t i = 0;
+    while (i < n) {
+        const size_t run = std::min(n - i, size_t{1} + rng() % 150);
+        const bool bPast = rng() % 3 != 0;
+        for (size_t k = 0; k < run; ++k, ++i) {
+            if (!bPast || rng() % 40 == 0) {
+                v[i] = static_cast<uint16_t>(1 + rng() % (lim + 1));  // 1 .. lim + 1
+            } else {
+                const uint16_t past[] = {0, static_cast<uint16_t>(lim + 1), 65535};
+                v[i] = past[rng() % 3];
+            }
+        }
+    }
+    return v;
+}
+
+using DepthMaker = std::vector<uint16_t> (*)(size_t n, uint32_t lim, std::mt19937& rng);
+constexpr DepthMaker kDepthMakers[] = {&RandomDepths, &DepthsInRuns};
+
 // 16-bit samples at an odd address: a byte buffer of exactly 2n + 1 bytes, used from byte 1.
 struct OddWords {
     std::vector<uint8_t> bytes;
@@ -131,32 +156,38 @@ void ExpectSame(const GuardedRow& got, const GuardedRow& want, const char* what)
 }
 
 void CheckDepthRow(SimdLevel level, size_t n, std::mt19937& rng) {
-    for (const uint32_t lim : {0u, 1u, 1199u, 7999u}) {
-        const std::vector<uint32_t> shown = RandomColours(lim + 1, rng);
-        const std::vector<uint16_t> in = RandomDepths(n, lim, rng);
-        GuardedRow got(n, 1), want(n, 1);
-        Colour(level).depthRow(got.Pixels(), in.data(), n, shown.data(), lim);
-        for (size_t q = 0; q < n; ++q) {
-            Put3(want.Pixels(), q, shown[DepthIndex(in[q], lim)]);
+    for (const DepthMaker make : kDepthMakers) {
+        for (const uint32_t lim : {0u, 1u, 1199u, 7999u}) {
+            const std::vector<uint32_t> shown = RandomColours(lim + 1, rng);
+            const std::vector<uint16_t> in = make(n, lim, rng);
+            GuardedRow got(n, 1), want(n, 1);
+            Colour(level).depthRow(got.Pixels(), in.data(), n, shown.data(), lim);
+            for (size_t q = 0; q < n; ++q) {
+                Put3(want.Pixels(), q, shown[DepthIndex(in[q], lim)]);
+            }
+            ExpectSame(got, want, ("lim " + std::to_string(lim)).c_str());
         }
-        ExpectSame(got, want, ("lim " + std::to_string(lim)).c_str());
     }
 }
 
 void CheckDepthPairRows(SimdLevel level, size_t n, std::mt19937& rng) {
-    const uint32_t lim = 7999;
-    const std::vector<uint32_t> shown = RandomColours(lim + 1, rng);
-    const std::vector<uint16_t> in = RandomDepths((n + 1) / 2, lim, rng);
-    GuardedRow want(n, 2);
-    for (size_t q = 0; q < n; ++q) {
-        Put3(want.Pixels(), q, shown[DepthIndex(in[q / 2], lim)]);
+    for (const DepthMaker make : kDepthMakers) {
+        for (const uint32_t lim : {1199u, 7999u}) {
+            const std::vector<uint32_t> shown = RandomColours(lim + 1, rng);
+            const std::vector<uint16_t> in = make((n + 1) / 2, lim, rng);
+            GuardedRow want(n, 2);
+            for (size_t q = 0; q < n; ++q) {
+                Put3(want.Pixels(), q, shown[DepthIndex(in[q / 2], lim)]);
+            }
+            GuardedRow got(n, 2), got2(n, 2), alone(n, 2);
+            Colour(level).depthPairRows(got.Pixels(), got2.Pixels(), in.data(), n, shown.data(),
+                                        lim);
+            ExpectSame(got, want, "first row");
+            ExpectSame(got2, want, "second row");
+            Colour(level).depthPairRows(alone.Pixels(), nullptr, in.data(), n, shown.data(), lim);
+            ExpectSame(alone, want, "first row alone");
+        }
     }
-    GuardedRow got(n, 2), got2(n, 2), alone(n, 2);
-    Colour(level).depthPairRows(got.Pixels(), got2.Pixels(), in.data(), n, shown.data(), lim);
-    ExpectSame(got, want, "first row");
-    ExpectSame(got2, want, "second row");
-    Colour(level).depthPairRows(alone.Pixels(), nullptr, in.data(), n, shown.data(), lim);
-    ExpectSame(alone, want, "first row alone");
 }
 
 void CheckDepthBlockRow(SimdLevel level, size_t n, std::mt19937& rng) {

@@ -28,6 +28,45 @@ inline void LookUp(uint32_t* colours, const uint16_t* index, size_t count, const
     }
 }
 
+// Samples with no table entry of their own (no measurement, or at or past the limit) all show
+// shown[lim]: in the segmentation view that is everything behind the picked depth, most of the
+// picture. A run of kRun of them is filled with that colour instead of looked up one by one; a
+// run with any other index costs one vector compare more.
+constexpr size_t kRun = 64;
+
+inline bool AllPast(const uint16_t* index, uint16_t lim) {
+    unsigned differ = 0;
+    for (size_t k = 0; k < kRun; ++k) {
+        differ |= static_cast<unsigned>(index[k] ^ lim);
+    }
+    return differ == 0;
+}
+
+// LookUp for depth indices, which are at most lim.
+inline void LookUpDepths(uint32_t* colours, const uint16_t* index, size_t count,
+                         const uint32_t* shown, uint32_t lim) {
+    const auto past = static_cast<uint16_t>(lim);
+    const uint32_t pastColour = shown[lim];
+    size_t i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        if (AllPast(index + i, past)) {
+            for (size_t k = 0; k < kRun; ++k) {
+                colours[i + k] = pastColour;
+            }
+        } else {
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) unroll_count(8)
+#else
+#pragma GCC unroll 8
+#endif
+            for (size_t k = 0; k < kRun; ++k) {
+                colours[i + k] = shown[index[i + k]];
+            }
+        }
+    }
+    LookUp(colours + i, index + i, count - i, shown);
+}
+
 // The depth kernels' DepthIndex for one sample: v - 1 wraps 0 to 65535, then the minimum with
 // lim.
 inline uint16_t DepthIndex(uint16_t v, uint32_t lim) {
@@ -45,7 +84,7 @@ void DepthRowChunks(uint8_t* out, const uint16_t* in, size_t n, const uint32_t* 
     for (size_t p = 0; p < n; p += kChunk) {
         const size_t count = n - p < kChunk ? n - p : kChunk;
         Indices(index, in + p, count, lim);
-        LookUp(colours, index, count, shown);
+        LookUpDepths(colours, index, count, shown, lim);
         Pack(out + 3 * p, colours, count, 3 * (n - p - count));
     }
 }
@@ -62,7 +101,7 @@ void DepthPairRowsChunks(uint8_t* row, uint8_t* row2, const uint16_t* in, size_t
         const size_t count = samples - x < kChunk ? samples - x : kChunk;
         const bool bOdd = x + count == samples && n % 2 != 0;
         Indices(index, in + x, count, lim);
-        LookUp(colours, index, count, shown);
+        LookUpDepths(colours, index, count, shown, lim);
         PackDoubled(row + 6 * x, colours, count, bOdd);
         if (row2 != nullptr) {
             PackDoubled(row2 + 6 * x, colours, count, bOdd);
