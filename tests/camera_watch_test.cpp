@@ -13,64 +13,16 @@
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
 #include "tests/support/FrameTarget.h"
-#include "tests/support/ManualClock.h"
+#include "tests/support/HarmlessLibraryDlg.h"
 #include "ui/MainDialog.h"
 
 namespace {
 
-#if defined(_WIN32)
-constexpr char kHarmlessModule[] = "version.dll";
-#else
-constexpr char kHarmlessModule[] = "libc.so.6";
-#endif
-constexpr UINT_PTR kWatchTimer = 1;
-
-void IgnoreBox(std::string_view, std::string_view) {}
-
-// The product dialog with a real (harmless) module held in place of the camera library; the
-// entries are the fake ones.
-class CWatchedDlg : public CzolvEYE3DUSB_SampleDlg {
-protected:
-    bool LoadCameraLibraryInto(CModule& module) override { return module.Load(kHarmlessModule); }
-};
-
-class CameraWatchTest : public ::testing::Test {
+class CameraWatchTest : public HarmlessLibraryDlgTest<> {
 protected:
     void SetUp() override {
-        g_nPType = 0;
-        g_nCamMode = 0;
-        SetMessageBoxHook(&IgnoreBox);
-        m_pFake = std::make_unique<CFakeCameraLibrary>();
+        HarmlessLibraryDlgTest::SetUp();
         m_clock.Set(100000);
-        m_dlg.SetClock(m_clock);
-    }
-    void TearDown() override { SetMessageBoxHook(nullptr); }
-
-    CFakeCameraLibrary& Fake() { return *m_pFake; }
-
-    // The watch timer's tick after ms more milliseconds.
-    void Tick(int ms) {
-        m_clock.Advance(ms);
-        Message msg;
-        msg.message = WM_TIMER;
-        msg.wParam = kWatchTimer;
-        m_dlg.Dispatch(msg);
-    }
-
-    void DeliverFrame(CDialogDriver& drv) {
-        const int nExpected = (m_dlg.m_nFrameCount + 1) % 10;
-        PostToTarget(FrameReadyTargetOf(m_dlg), WM_FRAME_READY);
-        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return m_dlg.m_nFrameCount == nExpected; }, 5000));
-    }
-
-    std::vector<FakeCall> CallsOf(const std::string& name) const {
-        std::vector<FakeCall> out;
-        for (const FakeCall& c : m_pFake->Calls()) {
-            if (c.name == name) {
-                out.push_back(c);
-            }
-        }
-        return out;
     }
 
     // Streaming with one frame shown and the label at 30, the call log cleared.
@@ -97,10 +49,6 @@ protected:
         }
         return bWhite && bDimmed;
     }
-
-    std::unique_ptr<CFakeCameraLibrary> m_pFake;
-    CManualClock m_clock;
-    CWatchedDlg m_dlg;
 };
 
 TEST_F(CameraWatchTest, FramesFlowingLeaveTheRateAndTheStreamAlone) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,25 +10,10 @@
 #include "res/Resource.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
-#include "tests/support/FrameTarget.h"
-#include "tests/support/ManualClock.h"
+#include "tests/support/HarmlessLibraryDlg.h"
 #include "ui/MainDialog.h"
 
 namespace {
-
-#if defined(_WIN32)
-constexpr char kHarmlessModule[] = "version.dll";
-#else
-constexpr char kHarmlessModule[] = "libc.so.6";
-#endif
-constexpr UINT_PTR kWatchTimer = 1;
-
-void IgnoreBox(std::string_view, std::string_view) {}
-
-class CTipTestDlg : public CzolvEYE3DUSB_SampleDlg {
-protected:
-    bool LoadCameraLibraryInto(CModule& module) override { return module.Load(kHarmlessModule); }
-};
 
 // The sample at small-image pixel (x, y) of the fake camera's image: every pixel its own.
 int Depth(int x, int y) {
@@ -41,15 +25,11 @@ bool SameImage(const CClientImage& a, const CClientImage& b) {
            std::memcmp(a.Data(), b.Data(), size_t(a.Stride()) * size_t(a.Height())) == 0;
 }
 
-class DepthTipDialogTest : public ::testing::Test {
+class DepthTipDialogTest : public HarmlessLibraryDlgTest<> {
 protected:
     void SetUp() override {
-        g_nPType = 0;
-        g_nCamMode = 0;
-        SetMessageBoxHook(&IgnoreBox);
-        m_pFake = std::make_unique<CFakeCameraLibrary>();
+        HarmlessLibraryDlgTest::SetUp();
         m_clock.Set(100000);
-        m_dlg.SetClock(m_clock);
         Fake().smallWidth = 320;
         Fake().smallHeight = 240;
         Fake().small.resize(320 * 240);
@@ -58,23 +38,6 @@ protected:
                 Fake().small[size_t(y) * 320 + size_t(x)] = static_cast<uint16_t>(Depth(x, y));
             }
         }
-    }
-    void TearDown() override { SetMessageBoxHook(nullptr); }
-
-    CFakeCameraLibrary& Fake() { return *m_pFake; }
-
-    void DeliverFrame(CDialogDriver& drv) {
-        const int nExpected = (m_dlg.m_nFrameCount + 1) % 10;
-        PostToTarget(FrameReadyTargetOf(m_dlg), WM_FRAME_READY);
-        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return m_dlg.m_nFrameCount == nExpected; }, 5000));
-    }
-
-    void Tick(int ms) {
-        m_clock.Advance(ms);
-        Message msg;
-        msg.message = WM_TIMER;
-        msg.wParam = kWatchTimer;
-        m_dlg.Dispatch(msg);
     }
 
     // A client point over view pixel (vx, vy).
@@ -103,10 +66,6 @@ protected:
         const TipState tip = drv.GetTipState();
         return tip.bVisible ? tip.strText : std::string("(hidden)");
     }
-
-    std::unique_ptr<CFakeCameraLibrary> m_pFake;
-    CManualClock m_clock;
-    CTipTestDlg m_dlg;
 };
 
 }  // namespace

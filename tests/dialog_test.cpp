@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,19 +12,11 @@
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
 #include "tests/support/FrameTarget.h"
-#include "tests/support/ManualClock.h"
+#include "tests/support/HarmlessLibraryDlg.h"
 #include "tests/support/ZeroAllocSwitch.h"
 #include "ui/MainDialog.h"
 
 namespace {
-
-// A real library every system has, loaded in place of the camera library: a bare name, found
-// by the system's own search.
-#if defined(_WIN32)
-constexpr char kHarmlessModule[] = "version.dll";
-#else
-constexpr char kHarmlessModule[] = "libc.so.6";
-#endif
 
 struct BoxShown {
     std::string caption;
@@ -37,9 +28,8 @@ void CaptureBox(std::string_view caption, std::string_view text) {
     g_boxes.push_back({std::string(caption), std::string(text)});
 }
 
-// The product dialog, loading a real (harmless) module in place of the camera library so the
-// handle is genuinely held; the entries stay the fake ones the fixture installed.
-class CTestDlg : public CzolvEYE3DUSB_SampleDlg {
+// The dialog over the harmless library, which a test can make absent, counting the loads.
+class CTestDlg : public CHarmlessLibraryDlg {
 public:
     bool m_bLibraryPresent = true;
     int m_nLoadAttempts = 0;
@@ -47,7 +37,7 @@ public:
 protected:
     bool LoadCameraLibraryInto(CModule& module) override {
         ++m_nLoadAttempts;
-        return m_bLibraryPresent && module.Load(kHarmlessModule);
+        return m_bLibraryPresent && CHarmlessLibraryDlg::LoadCameraLibraryInto(module);
     }
 };
 
@@ -85,32 +75,18 @@ bool AllBuffersFreed(const ViewerState& s) {
                        [](const FrameBufferPtr& p) { return p == nullptr; });
 }
 
-class DialogTest : public ::testing::Test {
+// The boxes shown are captured, for the tests of what the dialog reports.
+class DialogTest : public HarmlessLibraryDlgTest<CTestDlg> {
 protected:
+    DialogTest() : HarmlessLibraryDlgTest(&CaptureBox) {}
+
     void SetUp() override {
-        g_nPType = 0;
-        g_nCamMode = 0;
         g_boxes.clear();
-        SetMessageBoxHook(&CaptureBox);
-        m_pFake = std::make_unique<CFakeCameraLibrary>();
-        m_dlg.SetClock(m_clock);
+        HarmlessLibraryDlgTest::SetUp();
     }
     void TearDown() override {
         SetZeroAllocFailure(false);
-        SetMessageBoxHook(nullptr);
-    }
-
-    CFakeCameraLibrary& Fake() { return *m_pFake; }
-
-    // Calls of one entry, in order.
-    std::vector<FakeCall> CallsOf(const std::string& name) const {
-        std::vector<FakeCall> out;
-        for (const FakeCall& c : m_pFake->Calls()) {
-            if (c.name == name) {
-                out.push_back(c);
-            }
-        }
-        return out;
+        HarmlessLibraryDlgTest::TearDown();
     }
 
     // Call names without the depth-range calls that every repaint of the slider repeats.
@@ -124,24 +100,15 @@ protected:
         return out;
     }
 
-    // Delivers one frame-ready message the way the library does and waits until it ran.
-    // The frame count moves on every frame (and starts over at the tenth) whatever the
-    // library offers, so it tells when the message has been handled.
+    // The shared delivery, failing first when the dialog has no frame-ready target at all.
     void DeliverFrame(CDialogDriver& drv) {
-        const int nExpected = (m_dlg.m_nFrameCount + 1) % 10;
-        void* pTarget = FrameReadyTargetOf(m_dlg);
-        ASSERT_NE(pTarget, nullptr);
-        PostToTarget(pTarget, WM_FRAME_READY);
-        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return m_dlg.m_nFrameCount == nExpected; }, 5000));
+        ASSERT_NE(FrameReadyTargetOf(m_dlg), nullptr);
+        HarmlessLibraryDlgTest::DeliverFrame(drv);
     }
 
     int Run(std::function<void(CDialogDriver&)> script) {
         return RunModalWithDriver(m_dlg, std::move(script));
     }
-
-    std::unique_ptr<CFakeCameraLibrary> m_pFake;
-    CManualClock m_clock;
-    CTestDlg m_dlg;
 };
 
 const std::vector<std::string> kInitSequence = {

@@ -19,24 +19,14 @@
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
 #include "tests/support/FrameTarget.h"
+#include "tests/support/HarmlessLibraryDlg.h"
 #include "ui/MainDialog.h"
 
 namespace {
 
-// A real library every system has, loaded in place of the camera library: a bare name, found
-// by the system's own search.
-#if defined(_WIN32)
-constexpr char kHarmlessModule[] = "version.dll";
-#else
-constexpr char kHarmlessModule[] = "libc.so.6";
-#endif
-
-void IgnoreBox(std::string_view, std::string_view) {}
-
-// The dialog with the fake entries in place of the library; a harmless real module is loaded
-// so that the handle is held and teardown runs as with a real library. Teardown clears g_cam,
-// so each load puts the entries back, as loading the library again would.
-class CLifecycleDlg : public CzolvEYE3DUSB_SampleDlg {
+// The dialog over the harmless library. Teardown clears g_cam, so each load can put the entries
+// back first, as loading the library again would.
+class CLifecycleDlg : public CHarmlessLibraryDlg {
 public:
     std::function<void()> m_fnInstall;
 
@@ -45,7 +35,7 @@ protected:
         if (m_fnInstall) {
             m_fnInstall();
         }
-        return module.Load(kHarmlessModule);
+        return CHarmlessLibraryDlg::LoadCameraLibraryInto(module);
     }
 };
 
@@ -178,10 +168,7 @@ constexpr int kPatienceMs = 120000;
 class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_nPType = 0;
-        g_nCamMode = 0;
-        SetMessageBoxHook(&IgnoreBox);
-        m_pFake = std::make_unique<CFakeCameraLibrary>();
+        m_pFake = StartWithFakeLibrary(&IgnoreBox);
         // A small image, so every frame is coloured and painted.
         m_pFake->smallWidth = 320;
         m_pFake->smallHeight = 240;
