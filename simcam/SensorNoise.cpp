@@ -1,6 +1,7 @@
 #include "simcam/SensorNoise.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "simcam/SimRandom.h"
@@ -22,6 +23,24 @@ constexpr float kNoisePerMm2 = 1.2e-6f;
 constexpr float kEdgeStepMm = 50.0f;
 constexpr float kEdgeDropChance = 0.5f;
 constexpr float kRandomDropChance = 0.001f;
+
+// std::nearbyint for the rule's noisy depth, without the library call: mingw-w64's saves and
+// restores the floating-point environment around an x87 rounding, which took a third of the
+// stand-in's time on Windows. Adding and taking away 2^23 rounds a float below it in magnitude to
+// an integer in the current mode, exactly, wherever float arithmetic is done in single
+// precision; the x87 unit keeps more digits, so there the library does it. Unlike nearbyint it
+// may give +0 for -0, which the clamp to 1 .. 65535 after it makes the same.
+float RoundToInteger(float x) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    if (std::fabs(x) < 8388608.0f) {
+        const float big = std::copysign(8388608.0f, x);
+        return (x + big) - big;
+    }
+    return x;
+#else
+    return std::nearbyint(x);
+#endif
+}
 
 // The rule, one pixel at a time; every other kernel gives these bytes.
 uint16_t MeasurePixel(const float* clean, int u, int v, uint64_t frameSeed, float nearLimit) {
@@ -56,7 +75,7 @@ uint16_t MeasurePixel(const float* clean, int u, int v, uint64_t frameSeed, floa
     }
     const float gauss = CSimRandom::Gaussian(CSimRandom::NumberAt(frameSeed, n + 2));
     const float sigma = kNoiseBaseMm + kNoisePerMm2 * d * d;
-    const float noisy = std::nearbyint(d + sigma * gauss);
+    const float noisy = RoundToInteger(d + sigma * gauss);
     return static_cast<uint16_t>(std::clamp(noisy, 1.0f, 65535.0f));
 }
 
