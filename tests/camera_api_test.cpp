@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "camera/CameraApi.h"
@@ -303,7 +304,9 @@ TEST_F(CandidatesTest, TheExecutablesFolderComesFirstAndTheSystemFoldersLast) {
 struct PlantCase {
     const char* name;
     const char* searchPath;
-    const char* folder;  // where the library is planted, under the working directory
+    // Where the library is planted, under the working directory: one folder, or several
+    // separated by spaces where the loader's choice depends on the processor.
+    const char* folders;
     // The loader looks there on every machine we build on (Debian 12's glibc); the higher
     // hwcaps levels depend on the processor, and an empty search path is ignored.
     bool bLoaderMustReach;
@@ -321,10 +324,13 @@ TEST_P(PlantedLibraryTest, ItsConstructorNeverRuns) {
     const std::string empty = MakeTempDir();
     ASSERT_FALSE(root.empty());
     ASSERT_FALSE(empty.empty());
-    const std::string folder = root + "/" + c.folder;
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-    ASSERT_TRUE(CopyFile(std::string(ZOLV_PLANTED_CAM_DIR) + "/" + kCameraLibraryName,
-                         folder + "/" + kCameraLibraryName));
+    std::istringstream folders(c.folders);
+    for (std::string name; folders >> name;) {
+        const std::string folder = root + "/" + name;
+        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        ASSERT_TRUE(CopyFile(std::string(ZOLV_PLANTED_CAM_DIR) + "/" + kCameraLibraryName,
+                             folder + "/" + kCameraLibraryName));
+    }
     const std::string mark = root + "/planted-ran";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     {
@@ -364,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlantCase{"EmptyElement", ":", ".", true}, PlantCase{"Dot", ".", ".", true},
                       PlantCase{"DotSub", "./sub", "sub", true},
                       PlantCase{"Lib", "$LIB", "lib/x86_64-linux-gnu", true},
-                      PlantCase{"Platform", "${PLATFORM}", "x86_64", true},
+                      // glibc names the platform after the processor on Intel machines.
+                      PlantCase{"Platform", "${PLATFORM}", "x86_64 haswell xeon_phi", true},
                       PlantCase{"ProcSelfCwd", "/proc/self/cwd", ".", true},
                       PlantCase{"HwcapsV2", ".", "glibc-hwcaps/x86-64-v2", true},
                       PlantCase{"HwcapsV3", ".", "glibc-hwcaps/x86-64-v3", false},
