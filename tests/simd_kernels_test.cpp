@@ -394,7 +394,7 @@ TEST(SimdKernelTest, EveryLevelThisBuildHasWritesItsOwnForms) {
     EXPECT_NE(Colour(SimdLevel::kSse).depthPairRows, nullptr);
     EXPECT_NE(Colour(SimdLevel::kAvx2).depthPairRows, nullptr);
     EXPECT_NE(Colour(SimdLevel::kAvx2).wordsClamped, nullptr);
-    EXPECT_NE(Colour(SimdLevel::kAvx512).wordsClamped, nullptr);
+    EXPECT_NE(Colour(SimdLevel::kAvx512).bytes, nullptr);
     EXPECT_NE(Colour(SimdLevel::kAvx512).bytesKeeping, nullptr);
     EXPECT_NE(Stretch(SimdLevel::kSse).reverse, nullptr);
     EXPECT_NE(Stretch(SimdLevel::kAvx512).reversePairs, nullptr);

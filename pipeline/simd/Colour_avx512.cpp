@@ -1,124 +1,16 @@
-// Colour kernels with AVX-512 VBMI (this file is built for it). Byte permutations across
-// whole registers pack 64 colours into 192 bytes of pixels with three instructions, and look
-// up a 256-entry table of bytes with two; masked loads and stores keep every row end exact.
-// Larger tables are looked up one entry at a time: gathers are slow on some processors
-// (docs/performance.md).
+// Colour kernels with AVX-512 VBMI (this file is built for it): 8-bit samples, whose 256-entry
+// tables fit in registers. Byte permutations look a channel up for 64 samples with two
+// instructions and interleave the channels into 192 bytes of pixels; masked loads and stores
+// keep every row end exact. Larger tables are the AVX2 forms' (docs/performance.md).
 #include <immintrin.h>
 
-#include <cstring>
-
-#include "pipeline/simd/ColourChunks.h"
 #include "pipeline/simd/ColourForms.h"
 
 namespace {
 
-// Byte b of output register j (of three) made by a two-register permutation whose first
-// register is the window starting at byte winStart[j].
-struct PackPlan {
-    uint32_t winStart[3];
-    uint8_t index[3][64];
-};
-
-// 64 colours (256 bytes, four registers) into 64 pixels: output byte o takes byte o % 3 of
-// colour o / 3.
-constexpr PackPlan MakePackPlan() {
-    PackPlan plan{};
-    for (int j = 0; j < 3; ++j) {
-        plan.winStart[j] = 64 * j;
-        for (int b = 0; b < 64; ++b) {
-            const int o = 64 * j + b;
-            const int colour = o / 3;
-            plan.index[j][b] = static_cast<uint8_t>(4 * colour + o % 3 - plan.winStart[j]);
-        }
-    }
-    return plan;
-}
-
-constexpr bool PlanFits(const PackPlan& plan) {
-    for (const auto& row : plan.index) {
-        for (const uint8_t i : row) {
-            if (i >= 128) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-constexpr PackPlan kPackPlan = MakePackPlan();
-static_assert(PlanFits(kPackPlan));
-
-// The first n of 64 lanes (bytes or words).
+// The first n of 64 lanes.
 __mmask64 FirstBytes(size_t n) {
     return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
-}
-__mmask32 FirstWords(size_t n) {
-    return n >= 32 ? ~__mmask32{0} : (__mmask32{1} << n) - 1;
-}
-
-// Three output registers as the first `bytes` bytes (at most 192) at out.
-void StoreThree(uint8_t* out, const __m512i (&v)[3], size_t bytes) {
-    for (size_t j = 0; j < 3; ++j) {
-        const size_t at = 64 * j;
-        if (bytes >= at + 64) {
-            _mm512_storeu_si512(out + at, v[j]);
-        } else if (bytes > at) {
-            _mm512_mask_storeu_epi8(out + at, FirstBytes(bytes - at), v[j]);
-        }
-    }
-}
-
-// The four registers of colours permuted by plan.
-void Permute(__m512i (&v)[3], const __m512i* c, const PackPlan& plan) {
-    for (int j = 0; j < 3; ++j) {
-        const int w = static_cast<int>(plan.winStart[j] / 64);
-        v[j] = _mm512_permutex2var_epi8(c[w], _mm512_loadu_si512(plan.index[j]), c[w + 1]);
-    }
-}
-
-// Colours c[0 .. count) as pixels at out, exactly; the buffer holds a multiple of 64.
-void Pack(uint8_t* out, const uint32_t* c, size_t count) {
-    for (size_t i = 0; i < count; i += 64) {
-        const __m512i colours[4] = {_mm512_loadu_si512(c + i), _mm512_loadu_si512(c + i + 16),
-                                    _mm512_loadu_si512(c + i + 32), _mm512_loadu_si512(c + i + 48)};
-        __m512i v[3];
-        Permute(v, colours, kPackPlan);
-        StoreThree(out + 3 * i, v, 3 * (count - i < 64 ? count - i : 64));
-    }
-}
-
-// Indices of count 16-bit words at in, 32 at a time by op; masked loads read
-// nothing past the last word.
-template <typename Op>
-void Indices(uint16_t* index, const void* in, size_t count, Op op) {
-    const auto* words = static_cast<const uint8_t*>(in);
-    for (size_t i = 0; i < count; i += 32) {
-        const __mmask32 m = FirstWords(count - i);
-        _mm512_mask_storeu_epi16(index + i, m, op(_mm512_maskz_loadu_epi16(m, words + 2 * i)));
-    }
-}
-
-// Every chunk of n pixels: indices of its words, lookups, packing.
-template <typename Op>
-void Indexed(uint8_t* out, const void* in, size_t n, const uint32_t* table, Op op) {
-    uint16_t index[kChunk];
-    uint32_t colours[kChunk];
-    const auto* words = static_cast<const uint8_t*>(in);
-    for (size_t p = 0; p < n; p += kChunk) {
-        const size_t count = n - p < kChunk ? n - p : kChunk;
-        Indices(index, words + 2 * p, count, op);
-        LookUp(colours, index, count, table);
-        Pack(out + 3 * p, colours, count);
-    }
-}
-
-void WordsClamped(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
-    Indexed(out, in, n, colourOf,
-            [](__m512i d) { return _mm512_min_epu16(d, _mm512_set1_epi16(16383)); });
-}
-
-void WordsShifted(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
-    Indexed(out, in, n, colourOf, [](__m512i d) { return _mm512_srli_epi16(d, 6); });
 }
 
 // A 256-entry byte table in four registers: byte i of the table for every index byte i.
@@ -222,7 +114,7 @@ void BytesKeeping(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* col
 
 }  // namespace
 
-// No forms for small-image depths: the AVX2 ones (32-byte stores) measured faster than these
-// with 64-byte permuted stores (docs/performance.md).
-const ColourKernels g_colourAvx512 = {nullptr,       nullptr, nullptr,      &WordsClamped,
-                                      &WordsShifted, &Bytes,  &BytesKeeping};
+// No forms for depths or 16-bit samples: the AVX2 ones (32-byte stores) measured faster than
+// these with 64-byte permuted stores on both processor families (docs/performance.md).
+const ColourKernels g_colourAvx512 = {nullptr, nullptr, nullptr,      nullptr,
+                                      nullptr, &Bytes,  &BytesKeeping};
