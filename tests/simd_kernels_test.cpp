@@ -12,10 +12,12 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pipeline/simd/ColourDispatch.h"
 #include "platform/simd/StretchDispatch.h"
+#include "tests/support/TestSystem.h"
 
 namespace {
 
@@ -382,6 +384,141 @@ INSTANTIATE_TEST_SUITE_P(Kernels, SimdKernelTest, testing::ValuesIn(AllCases()),
                          [](const testing::TestParamInfo<KernelCase>& info) {
                              return info.param.kernel + "_" + SimdLevelName(info.param.level) +
                                     "_" + std::to_string(info.param.n);
+                         });
+
+// ---- reads at the edges of pages ----
+
+using Flush = CPageGuardedBytes::Flush;
+
+// A copy of v flush against an inaccessible page.
+template <typename T>
+class CGuardedCopy {
+public:
+    CGuardedCopy(const std::vector<T>& v, Flush flush) : m_bytes(v.size() * sizeof(T), flush) {
+        if (m_bytes.Data() != nullptr && !v.empty()) {
+            std::memcpy(m_bytes.Data(), v.data(), v.size() * sizeof(T));
+        }
+    }
+    bool Ok() { return m_bytes.Data() != nullptr; }
+    const T* Data() { return reinterpret_cast<const T*>(m_bytes.Data()); }
+
+private:
+    CPageGuardedBytes m_bytes;
+};
+
+// Output rows of one kernel call on a level and on the scalar level.
+struct RowPair {
+    GuardedRow got, want;
+    explicit RowPair(size_t n) : got(n, 5), want(n, 5) {}
+};
+
+class SimdPageEdgeTest : public testing::TestWithParam<SimdLevel> {};
+
+// Every kernel with its inputs and tables flush against an inaccessible page, at their end and
+// then at their start: a vector load past the last sample or before the first kills the test,
+// which neither the guard bytes nor a sanitizer would see (masked and wide loads are not
+// checked). Each kernel runs in the level's form or the nearest narrower level's.
+TEST_P(SimdPageEdgeTest, NoKernelReadsOutsideItsInputs) {
+    const SimdLevel level = GetParam();
+    if (!ProcessCpu().Runs(level)) {
+        GTEST_SKIP() << "this processor (or ZOLV_SIMD) does not run " << SimdLevelName(level);
+    }
+    const ColourKernels c = ColourKernelsOn(level);
+    const ColourKernels ref = ColourKernelsOn(SimdLevel::kScalar);
+    const StretchKernels st = StretchKernelsOn(level);
+    const StretchKernels stRef = StretchKernelsOn(SimdLevel::kScalar);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 200; ++n) {
+        lengths.push_back(n);
+    }
+    for (const size_t n : {255, 256, 257, 639, 640, 641, 1025}) {
+        lengths.push_back(n);
+    }
+    std::mt19937 rng(11);
+    const uint32_t lim = 1199;
+    for (const Flush flush : {Flush::kEnd, Flush::kStart}) {
+        CGuardedCopy<uint32_t> shown(RandomColours(lim + 1, rng), flush);
+        CGuardedCopy<uint32_t> clamped(RandomColours(16384, rng), flush);
+        CGuardedCopy<uint32_t> shifted(RandomColours(1024, rng), flush);
+        std::vector<uint32_t> byteTable = RandomColours(256, rng);
+        CGuardedCopy<uint32_t> bytesOf(byteTable, flush);
+        byteTable[7] = byteTable[200] = kKeepColour;
+        CGuardedCopy<uint32_t> keepingOf(byteTable, flush);
+        ASSERT_TRUE(shown.Ok() && clamped.Ok() && shifted.Ok() && bytesOf.Ok() && keepingOf.Ok());
+        for (const size_t n : lengths) {
+            SCOPED_TRACE(testing::Message()
+                         << "n=" << n << (flush == Flush::kEnd ? " end" : " start"));
+            const size_t half = (n + 1) / 2;
+            CGuardedCopy<uint16_t> depths(RandomDepths(n, lim, rng), flush);
+            CGuardedCopy<uint16_t> pairs(RandomDepths(half, lim, rng), flush);
+            CGuardedCopy<uint16_t> thirds(RandomDepths((n + 2) / 3, lim, rng), flush);
+            CGuardedCopy<uint8_t> words(RandomBytes(2 * n, rng), flush);
+            CGuardedCopy<uint8_t> bytes(RandomBytes(n, rng), flush);
+            CGuardedCopy<uint8_t> pixels(SourcePixels(n, rng), flush);
+            CGuardedCopy<uint8_t> halfPixels(SourcePixels(half, rng), flush);
+            std::vector<uint32_t> offsets(n);
+            for (size_t k = 0; k < n; ++k) {
+                offsets[k] = static_cast<uint32_t>(3 * (n - 1 - k));
+            }
+            CGuardedCopy<uint32_t> map(offsets, flush);
+            ASSERT_TRUE(depths.Ok() && pairs.Ok() && thirds.Ok() && words.Ok() && bytes.Ok() &&
+                        pixels.Ok() && halfPixels.Ok() && map.Ok());
+            const uint8_t* w = words.Data();
+            const uint8_t* b = bytes.Data();
+            using Call = std::function<void(uint8_t*, const ColourKernels&, const StretchKernels&)>;
+            const std::pair<const char*, Call> calls[] = {
+                {"depthRow",
+                 [&](uint8_t* o, const ColourKernels& k, const StretchKernels&) {
+                     k.depthRow(o, depths.Data(), n, shown.Data(), lim);
+                 }},
+                {"depthPairRows",
+                 [&](uint8_t* o, const ColourKernels& k, const StretchKernels&) {
+                     k.depthPairRows(o, nullptr, pairs.Data(), n, shown.Data(), lim);
+                 }},
+                {"depthBlockRow",
+                 [&](uint8_t* o, const ColourKernels& k, const StretchKernels&) {
+                     k.depthBlockRow(o, thirds.Data(), n, 3, shown.Data(), lim);
+                 }},
+                {"wordsClamped",
+                 [&](uint8_t* o, const ColourKernels& k, const StretchKernels&) {
+                     k.wordsClamped(o, w, n, clamped.Data());
+                 }},
+                {"wordsShifted",
+                 [&](uint8_t* o, const ColourKernels& k, const StretchKernels&) {
+                     k.wordsShifted(o, w, n, shifted.Data());
+                 }},
+                {"bytes", [&](uint8_t* o, const ColourKernels& k,
+                              const StretchKernels&) { k.bytes(o, b, n, bytesOf.Data()); }},
+                {"bytesKeeping",
+                 [&](uint8_t* o, const ColourKernels& k, const StretchKernels&) {
+                     k.bytesKeeping(o, b, n, keepingOf.Data());
+                 }},
+                {"reverse", [&](uint8_t* o, const ColourKernels&,
+                                const StretchKernels& k) { k.reverse(o, pixels.Data(), n); }},
+                {"reversePairs",
+                 [&](uint8_t* o, const ColourKernels&, const StretchKernels& k) {
+                     k.reversePairs(o, halfPixels.Data(), n);
+                 }},
+                {"mapped",
+                 [&](uint8_t* o, const ColourKernels&, const StretchKernels& k) {
+                     k.mapped(o, pixels.Data(), 3 * n, map.Data(), n);
+                 }},
+            };
+            for (const auto& [name, call] : calls) {
+                RowPair rows(n);
+                call(rows.got.Pixels(), c, st);
+                call(rows.want.Pixels(), ref, stRef);
+                ExpectSame(rows.got, rows.want, name);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SimdPageEdgeTest,
+                         testing::Values(SimdLevel::kScalar, SimdLevel::kSse, SimdLevel::kAvx2,
+                                         SimdLevel::kAvx512),
+                         [](const testing::TestParamInfo<SimdLevel>& info) {
+                             return std::string(SimdLevelName(info.param));
                          });
 
 TEST(SimdKernelTest, EveryLevelThisBuildHasWritesItsOwnForms) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,25 @@ bool RemoveDir(const std::string& dir);
 // The current folder, empty when it cannot be read; ChangeDir is false when it cannot change.
 std::string CurrentDir();
 bool ChangeDir(const std::string& dir);
+
+// Bytes between two inaccessible pages, flush against one of them: touching a byte outside
+// them kills the process, which finds reads past an input that no sanitizer sees (vector
+// loads). Data() is null when the pages could not be had.
+class CPageGuardedBytes {
+public:
+    enum class Flush { kEnd, kStart };
+    CPageGuardedBytes(size_t size, Flush flush);
+    ~CPageGuardedBytes();
+    CPageGuardedBytes(const CPageGuardedBytes&) = delete;
+    CPageGuardedBytes& operator=(const CPageGuardedBytes&) = delete;
+
+    uint8_t* Data() { return m_pData; }
+
+private:
+    void* m_pBase = nullptr;
+    size_t m_nMapped = 0;
+    uint8_t* m_pData = nullptr;
+};
 
 // What InitZolvCam is handed as its window: a ZolvMessagePort on Linux, whose posts arrive on
 // the library's thread; a message-only window of the creating thread on Windows, whose posts

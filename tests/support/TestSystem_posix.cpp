@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,27 @@ void SetEnv(const char* name, const char* value) {
 
 void UnsetEnv(const char* name) {
     unsetenv(name);
+}
+
+CPageGuardedBytes::CPageGuardedBytes(size_t size, Flush flush) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t data = (size + page - 1) / page * page;
+    void* base = mmap(nullptr, data + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) {
+        return;
+    }
+    m_pBase = base;
+    m_nMapped = data + 2 * page;
+    uint8_t* first = static_cast<uint8_t*>(base) + page;
+    if (data == 0 || mprotect(first, data, PROT_READ | PROT_WRITE) == 0) {
+        m_pData = flush == Flush::kStart ? first : first + data - size;
+    }
+}
+
+CPageGuardedBytes::~CPageGuardedBytes() {
+    if (m_pBase != nullptr) {
+        munmap(m_pBase, m_nMapped);
+    }
 }
 
 std::string MakeTempDir() {

@@ -16,6 +16,29 @@ void UnsetEnv(const char* name) {
     _putenv_s(name, "");  // an empty value removes the variable
 }
 
+CPageGuardedBytes::CPageGuardedBytes(size_t size, Flush flush) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t page = info.dwPageSize;
+    const size_t data = (size + page - 1) / page * page;
+    void* base = VirtualAlloc(nullptr, data + 2 * page, MEM_RESERVE, PAGE_NOACCESS);
+    if (base == nullptr) {
+        return;
+    }
+    m_pBase = base;
+    m_nMapped = data + 2 * page;
+    uint8_t* first = static_cast<uint8_t*>(base) + page;
+    if (data == 0 || VirtualAlloc(first, data, MEM_COMMIT, PAGE_READWRITE) != nullptr) {
+        m_pData = flush == Flush::kStart ? first : first + data - size;
+    }
+}
+
+CPageGuardedBytes::~CPageGuardedBytes() {
+    if (m_pBase != nullptr) {
+        VirtualFree(m_pBase, 0, MEM_RELEASE);
+    }
+}
+
 std::string MakeTempDir() {
     const std::wstring base = WideFromUtf8(::testing::TempDir());
     if (base.empty()) {
