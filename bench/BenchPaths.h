@@ -46,8 +46,9 @@ inline void RegisterWithPaths(const std::string& name,
 // The processor, the levels it runs and the level of every kernel the dispatch takes.
 inline void PrintDispatch() {
     const CpuFeatures& cpu = ProcessCpu();
-    std::printf("Processor: %s family %d model %d, runs up to %s\nDispatch:", cpu.vendorId,
-                cpu.family, cpu.model, SimdLevelName(cpu.level));
+    std::printf("Processor: %s family %d model %d, runs up to %s%s\nDispatch:", cpu.vendorId,
+                cpu.family, cpu.model, SimdLevelName(cpu.level),
+                cpu.fastGathers ? ", fast gathers" : "");
     for (int i = 0; i < kColourKernelCount; ++i) {
         const auto k = static_cast<ColourKernel>(i);
         std::printf(" %s=%s", ColourKernelName(k), SimdLevelName(ChosenColourLevel(k, cpu)));

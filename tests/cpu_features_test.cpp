@@ -21,6 +21,7 @@ constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;           // leaf 1 ecx
 constexpr uint32_t kAvx2 = 1u << 5;                                // leaf 7 ebx
 constexpr uint32_t kF = 1u << 16, kBw = 1u << 30, kVl = 1u << 31;  // leaf 7 ebx
 constexpr uint32_t kVbmi = 1u << 1;                                // leaf 7 ecx
+constexpr uint32_t kFp16 = 1u << 23;                               // leaf 7 edx
 constexpr uint32_t kAvx512 = kF | kBw | kVl;
 
 struct DecodeCase {
@@ -100,6 +101,44 @@ INSTANTIATE_TEST_SUITE_P(Processors, DecodeCpuidTest, testing::ValuesIn(kDecodeC
                          [](const testing::TestParamInfo<DecodeCase>& info) {
                              return info.param.name;
                          });
+
+// Sapphire Rapids and Zen 5 with and without AVX-512 FP16 (Zen 5 has none: a made-up bit), and
+// an operating system that saves no ZMM registers.
+struct GatherCase {
+    const char* name;
+    const char* vendor;
+    uint32_t eax1, edx7;
+    uint64_t xcr0;
+    bool bFast;
+};
+
+const GatherCase kGatherCases[] = {
+    {"IntelWithFp16", "GenuineIntel", 0x000806F8, kFp16, 0xE7, true},
+    {"IntelWithoutFp16", "GenuineIntel", 0x000806F8, 0, 0xE7, false},
+    {"IntelWithFp16NoZmm", "GenuineIntel", 0x000806F8, kFp16, 0x7, false},
+    {"AmdWithFp16Bit", "AuthenticAMD", 0x00B00F21, kFp16, 0xE7, false},
+    {"Amd", "AuthenticAMD", 0x00B00F21, 0, 0xE7, false},
+};
+
+CpuFeatures Decode(const GatherCase& c) {
+    CpuidWords w{};
+    std::memcpy(w.vendor, c.vendor, 12);
+    w.maxLeaf = 0x20;
+    w.leaf1Eax = c.eax1;
+    w.leaf1Ecx = kAvxOs;
+    w.leaf1Edx = kSse2;
+    w.leaf7Ebx = kAvx2 | kAvx512;
+    w.leaf7Ecx = kVbmi;
+    w.leaf7Edx = c.edx7;
+    w.xcr0 = c.xcr0;
+    return DecodeCpuid(w);
+}
+
+TEST(DecodeCpuidTest, FastGathersOnlyOnIntelCoresWithAvx512Fp16) {
+    for (const GatherCase& c : kGatherCases) {
+        EXPECT_EQ(Decode(c).fastGathers, c.bFast) << c.name;
+    }
+}
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 TEST(DetectCpuTest, AgreesWithTheCompilersOwnDetection) {
@@ -216,6 +255,21 @@ INSTANTIATE_TEST_SUITE_P(Processors, DispatchTest, testing::ValuesIn(kDecodeCase
                          [](const testing::TestParamInfo<DecodeCase>& info) {
                              return info.param.name;
                          });
+
+TEST(DispatchTest, GatheringFormsOnlyWhereGathersAreFast) {
+    for (const GatherCase& c : kGatherCases) {
+        const CpuFeatures cpu = Decode(c);
+        const SimdLevel gathering = c.bFast ? SimdLevel::kAvx512 : SimdLevel::kAvx2;
+        for (const ColourKernel k : {ColourKernel::kDepthPairRows, ColourKernel::kWordsClamped,
+                                     ColourKernel::kWordsShifted}) {
+            EXPECT_EQ(ChosenColourLevel(k, cpu), gathering) << c.name << " " << ColourKernelName(k);
+        }
+        // The byte permutations do not gather: every processor that runs them takes them.
+        if (cpu.Runs(SimdLevel::kAvx512)) {
+            EXPECT_EQ(ChosenColourLevel(ColourKernel::kBytes, cpu), SimdLevel::kAvx512) << c.name;
+        }
+    }
+}
 
 TEST(DispatchTest, OnePathTakesItsOwnFormsAndTheNearestNarrowerOnesForTheRest) {
     for (int l = 0; l < kSimdLevelCount; ++l) {

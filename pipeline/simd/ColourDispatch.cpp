@@ -40,6 +40,12 @@ void Copy(ColourKernels& to, const ColourKernels& from, ColourKernel kernel) {
 constexpr KernelFamily<ColourKernels, ColourKernel> kFamily{&ColourKernelsWrittenFor, &Has, &Copy,
                                                             kColourKernelCount};
 
+// Kernels whose AVX-512 form gathers its table entries.
+bool Gathers(ColourKernel kernel) {
+    return kernel == ColourKernel::kDepthPairRows || kernel == ColourKernel::kWordsClamped ||
+           kernel == ColourKernel::kWordsShifted;
+}
+
 }  // namespace
 
 const char* ColourKernelName(ColourKernel kernel) {
@@ -82,10 +88,14 @@ const ColourKernels& ColourKernelsWrittenFor(SimdLevel level) {
 
 // The widest form the processor runs. That is the fastest one: a form that measured slower
 // than a narrower one on either processor family was taken out of its level's file, and the
-// per-path benchmarks show every form that is left against the narrower ones
-// (docs/performance.md has the measurements and the reasons).
+// per-path benchmarks show every form that is left against the narrower ones. The exception
+// is the gathering forms, taken only where the processor's gathers are fast; elsewhere the
+// AVX2 forms' loads one at a time win (docs/performance.md has the measurements and reasons).
 SimdLevel ChosenColourLevel(ColourKernel kernel, const CpuFeatures& cpu) {
     using L = SimdLevel;
+    if (Gathers(kernel) && !cpu.fastGathers) {
+        return PickLevel(kFamily, kernel, {L::kAvx2, L::kSse}, cpu);
+    }
     return PickLevel(kFamily, kernel, {L::kAvx512, L::kAvx2, L::kSse}, cpu);
 }
 

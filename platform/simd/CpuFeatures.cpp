@@ -26,6 +26,7 @@ constexpr uint32_t kEbxAvx512f = Bit(16);
 constexpr uint32_t kEbxAvx512bw = Bit(30);
 constexpr uint32_t kEbxAvx512vl = Bit(31);
 constexpr uint32_t kEcxAvx512vbmi = Bit(1);
+constexpr uint32_t kEdxAvx512fp16 = Bit(23);
 // Register state the operating system saves: XMM and YMM; the mask registers and all of ZMM.
 constexpr uint64_t kXcr0Ymm = 0x6;
 constexpr uint64_t kXcr0Zmm = 0xE6;
@@ -73,6 +74,7 @@ CpuFeatures DecodeCpuid(const CpuidWords& w) {
     if (All(xcr0, kXcr0Zmm) && All(w.leaf7Ebx, kEbxAvx512f | kEbxAvx512bw | kEbxAvx512vl) &&
         All(w.leaf7Ecx, kEcxAvx512vbmi)) {
         cpu.level = SimdLevel::kAvx512;
+        cpu.fastGathers = cpu.vendor == CpuVendor::kIntel && All(w.leaf7Edx, kEdxAvx512fp16);
     }
     return cpu;
 }

@@ -28,6 +28,7 @@ struct CpuidWords {
     uint32_t leaf1Edx;  // SSE2
     uint32_t leaf7Ebx;  // AVX2, AVX-512 F, BW, VL
     uint32_t leaf7Ecx;  // AVX-512 VBMI
+    uint32_t leaf7Edx;  // AVX-512 FP16
     uint64_t xcr0;      // 0 unless OSXSAVE
 };
 
@@ -37,6 +38,11 @@ struct CpuFeatures {
     int family = 0;          // with the extended family and model folded in
     int model = 0;
     SimdLevel level = SimdLevel::kScalar;  // the highest level it runs
+    // Its 16-lane gathers fetch table entries faster than loads one at a time: Intel cores with
+    // AVX-512 FP16 (Sapphire Rapids and later), which the microcode against Gather Data
+    // Sampling does not slow down. Not AMD's, nor older Intel cores, where gathers measure or
+    // are documented as slower (docs/performance.md).
+    bool fastGathers = false;
 
     bool Runs(SimdLevel wanted) const { return wanted <= level; }
 };
