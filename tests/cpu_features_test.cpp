@@ -160,6 +160,8 @@ TEST(DetectCpuTest, AgreesWithTheCompilersOwnDetection) {
     EXPECT_EQ(cpu.level, want) << "got " << SimdLevelName(cpu.level);
     EXPECT_EQ(cpu.vendor == CpuVendor::kIntel, __builtin_cpu_is("intel") != 0);
     EXPECT_EQ(cpu.vendor == CpuVendor::kAmd, __builtin_cpu_is("amd") != 0);
+    EXPECT_EQ(cpu.fastGathers, want == SimdLevel::kAvx512 && __builtin_cpu_is("intel") != 0 &&
+                                   __builtin_cpu_supports("avx512fp16") != 0);
 }
 #endif
 

@@ -7,8 +7,6 @@
 // loads and stores keep every row end exact.
 #include <immintrin.h>
 
-#include <initializer_list>
-
 #include "pipeline/simd/ColourForms.h"
 
 namespace {
@@ -88,6 +86,13 @@ struct CPacker {
     }
 };
 
+// Three output registers at out.
+void StoreAll(uint8_t* out, const __m512i (&v)[3]) {
+    _mm512_storeu_si512(out, v[0]);
+    _mm512_storeu_si512(out + 64, v[1]);
+    _mm512_storeu_si512(out + 128, v[2]);
+}
+
 // The first `bytes` bytes (fewer than 192) of three output registers at out: a row's end.
 void StoreEnd(uint8_t* out, const __m512i (&v)[3], size_t bytes) {
     for (size_t j = 0; j < 3; ++j) {
@@ -128,12 +133,10 @@ void DepthPairRows(uint8_t* row, uint8_t* row2, const uint16_t* in, size_t n, co
     for (; 2 * x + 64 <= n; x += 32) {
         __m512i lo, hi;
         colours(_mm512_loadu_si512(in + x), lo, hi);
-        for (uint8_t* out : {row + 6 * x, row2 != nullptr ? row2 + 6 * x : nullptr}) {
-            if (out != nullptr) {
-                _mm512_storeu_si512(out, pack(0, lo, hi));
-                _mm512_storeu_si512(out + 64, pack(1, lo, hi));
-                _mm512_storeu_si512(out + 128, pack(2, lo, hi));
-            }
+        const __m512i v[3] = {pack(0, lo, hi), pack(1, lo, hi), pack(2, lo, hi)};
+        StoreAll(row + 6 * x, v);
+        if (row2 != nullptr) {
+            StoreAll(row2 + 6 * x, v);
         }
     }
     if (2 * x < n) {
@@ -165,9 +168,7 @@ void Words(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf, 
     for (; p + 64 <= n; p += 64) {
         __m512i v[3];
         pixels(_mm512_loadu_si512(in + 2 * p), _mm512_loadu_si512(in + 2 * p + 64), v);
-        _mm512_storeu_si512(out + 3 * p, v[0]);
-        _mm512_storeu_si512(out + 3 * p + 64, v[1]);
-        _mm512_storeu_si512(out + 3 * p + 128, v[2]);
+        StoreAll(out + 3 * p, v);
     }
     if (p < n) {
         const size_t count = n - p;

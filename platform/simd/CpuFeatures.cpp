@@ -100,6 +100,7 @@ CpuFeatures DetectCpu() {
         __cpuid_count(7, 0, a, b, c, d);
         w.leaf7Ebx = b;
         w.leaf7Ecx = c;
+        w.leaf7Edx = d;
     }
     if (All(w.leaf1Ecx, kEcxOsxsave)) {
         // xgetbv exists exactly when OSXSAVE is set; written out because its intrinsic needs
