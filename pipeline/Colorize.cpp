@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pipeline/DepthPalette.h"
+#include "pipeline/SinglePrecision.h"
 #include "pipeline/simd/ColourDispatch.h"
 
 // Pixels are stored as little-endian words whose low three bytes are blue, green, red.
@@ -177,7 +178,7 @@ void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int
         } else if (k >= type) {
             colourOf[k] = kKeepColour;
             bMayKeep = true;
-        } else if (static_cast<float>(depth) - centreZ > kBackgroundGap) {
+        } else if (Single(static_cast<float>(depth) - centreZ) > kBackgroundGap) {
             colourOf[k] = kWhite;
         } else {
             colourOf[k] = PaletteWordChecked(pal, depth);
