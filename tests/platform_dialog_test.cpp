@@ -547,9 +547,11 @@ TEST_F(PlatformDialogTest, AStreamingCameraIsDeliveredAtMostOncePerPost) {
             }
         });
         // Frames keep coming however fast the camera posts. Where every post and every removal
-        // is a round trip to one busy server (Wine on a loaded machine: about one frame a second
-        // when the queue is full), a handful in a minute still shows the window is not drowned.
-        const bool bGot = drv.ProcessEventsUntil([&] { return dlg.m_nFrames.load() >= 20; }, 60000);
+        // is a round trip to one busy server (32-bit Wine on a loaded machine: one frame every
+        // three seconds when the queue is full), a handful in two minutes still shows the
+        // window is not drowned.
+        const bool bGot =
+            drv.ProcessEventsUntil([&] { return dlg.m_nFrames.load() >= 20; }, 120000);
         bStop.store(true);
         camera.join();
         drv.ProcessEvents();
