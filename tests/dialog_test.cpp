@@ -275,7 +275,12 @@ TEST_F(DialogTest, MissingLibraryIsReportedAndStartStillToggles) {
     m_dlg.m_bLibraryPresent = false;
     Run([&](CDialogDriver& drv) {
         ASSERT_EQ(g_boxes.size(), 1u);
+        // The file this system loads, so the user knows what to put in place.
+#if defined(_WIN32)
         EXPECT_EQ(g_boxes[0].text, "zolvEYE_CAM.dll load error!");
+#else
+        EXPECT_EQ(g_boxes[0].text, "libzolvEYE_CAM.so load error!");
+#endif
         EXPECT_EQ(g_boxes[0].caption, AppName());
         EXPECT_TRUE(AllEntriesAbsent());
         EXPECT_FALSE(m_dlg.m_hCamLib.IsLoaded());
@@ -589,6 +594,39 @@ TEST_F(DialogTest, FrameReadyPaintsTheMirroredViewIntoTheWindow) {
 TEST_F(DialogTest, FrameRateUsesTheDialogsClockFromStart) {
     Run([&](CDialogDriver& drv) {
         m_clock.Set(1000);
+        ASSERT_TRUE(drv.Click(IDOK));
+        for (int i = 0; i < 10; ++i) {
+            m_clock.Advance(50);
+            DeliverFrame(drv);
+        }
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "20");
+    });
+}
+
+TEST_F(DialogTest, StopSetsTheRateToZeroAndKeepsThePicture) {
+    Fake().smallWidth = 320;
+    Fake().smallHeight = 240;
+    Fake().small.assign(320 * 240, 750);
+    Run([&](CDialogDriver& drv) {
+        m_clock.Set(1000);
+        ASSERT_TRUE(drv.Click(IDOK));
+        for (int i = 0; i < 10; ++i) {
+            m_clock.Advance(40);
+            DeliverFrame(drv);
+        }
+        ASSERT_EQ(drv.GetState(IDC_FPS).strText, "25");
+        const RECT v = m_dlg.m_rcView;
+        const COLORREF3 shown = m_dlg.ClientImage().GetPixel(v.left + 100, v.top + 100);
+
+        ASSERT_TRUE(drv.Click(IDOK));
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Start");
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "0");
+        const COLORREF3 kept = m_dlg.ClientImage().GetPixel(v.left + 100, v.top + 100);
+        EXPECT_EQ((std::vector<int>{kept.r, kept.g, kept.b}),
+                  (std::vector<int>{shown.r, shown.g, shown.b}));
+        EXPECT_EQ((std::vector<int>{kept.r, kept.g, kept.b}), (std::vector<int>{255, 164, 0}));
+
+        // Started again, the rate comes back with the tenth frame.
         ASSERT_TRUE(drv.Click(IDOK));
         for (int i = 0; i < 10; ++i) {
             m_clock.Advance(50);

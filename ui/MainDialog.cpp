@@ -5,6 +5,7 @@
 #include <string>
 
 #include "camera/CameraApi.h"
+#include "camera/LibrarySearch.h"
 #include "pipeline/DepthTip.h"
 #include "pipeline/Display.h"
 #include "pipeline/FrameHandler.h"
@@ -169,7 +170,8 @@ bool CzolvEYE3DUSB_SampleDlg::OpenCamera() {
     if (!LoadCameraLibraryInto(m_hCamLib)) {
         m_hCamLib.Free();
         g_cam = CameraApi{};
-        MessageBox("zolvEYE_CAM.dll load error!");
+        // Names the file this system loads: the one the user has to put in place.
+        MessageBox(std::string(kCameraLibraryName) + " load error!");
         return true;
     }
     if (g_cam.InitZolvCam == nullptr) {
@@ -273,6 +275,8 @@ void CzolvEYE3DUSB_SampleDlg::OnStartStop() {
         m_bRunning = 0;
         EnableDlgItem(IDC_VGA, true);
         EnableDlgItem(IDC_QVGA, true);
+        // A stopped stream has no rate; the last picture stays.
+        SetDlgItemInt(IDC_FPS, 0);
         if (m_bCameraGone == 0) {
             KillTimer(kCameraWatchTimer);
         }
