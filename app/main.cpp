@@ -1,3 +1,6 @@
+#include <cstdio>
+
+#include "app/CommandLine.h"
 #include "platform/App.h"
 #if defined(_WIN32)
 #include "platform/win32/Win32Platform.h"
@@ -8,6 +11,10 @@ using CNativePlatform = CQtPlatform;
 #endif
 
 int main(int argc, char** argv) {
+    // Answered before any window system is touched, so they work without a display too.
+    if (const auto status = AnswerInformationalArgument(argc, argv, stdout)) {
+        return *status;
+    }
     CNativePlatform platform;
     return AfxWinMain(platform, argc, argv);
 }

@@ -17,6 +17,10 @@ extern const char* const kCameraLibraryName;
 // pWhy is given, it receives every path tried with the loader's reason, in one line.
 bool LoadCameraModule(CModule& module, const std::string& firstDir, std::string* pWhy = nullptr);
 
+// Where the camera library is looked for, for people: a few lines naming the file, the
+// folders in their order (this executable's own folder spelled out) and what is never searched.
+std::string DescribeCameraLibrarySearch();
+
 // Directory of the running executable; empty when it cannot be read.
 std::string ExecutableDirectory();
 

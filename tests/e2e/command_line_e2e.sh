@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# --help and --version of the real viewer, with no display to open: each prints its text on
+# standard output, nothing on standard error (no window system, no camera library touched) and
+# ends with status 0.
+# Usage: command_line_e2e.sh VIEWER VERSION
+set -uo pipefail
+viewer="$1"
+version="$2"
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+for arg in --help --version; do
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ZOLVCAM_TRACE=1 \
+        timeout 20 "$viewer" "$arg" >"$out/stdout" 2>"$out/stderr" || status=$?
+    [ "$status" -eq 0 ] || fail "$arg: status $status"
+    [ ! -s "$out/stderr" ] || fail "$arg: standard error not empty: $(cat "$out/stderr")"
+    case "$arg" in
+    --version)
+        [ "$(cat "$out/stdout")" = "zolvEYE viewer $version" ] ||
+            fail "--version printed: $(cat "$out/stdout")"
+        ;;
+    --help)
+        head -n 1 "$out/stdout" | grep -q '^Usage: zolveye' || fail "--help printed: $(head -n 3 "$out/stdout")"
+        grep -q "$(dirname "$(readlink -f "$viewer")")" "$out/stdout" ||
+            fail "--help does not name the viewer's own folder"
+        ;;
+    esac
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "--help and --version answer without a display"
