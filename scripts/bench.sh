@@ -12,7 +12,7 @@ if [ $# -eq 0 ]; then
     set -- --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 fi
 
-scripts/setup.sh libopencv-dev
+scripts/setup.sh test libopencv-dev
 cmake --preset default -B "$build"
 cmake --build "$build" -j 2
 

@@ -18,7 +18,7 @@ if [ $# -eq 0 ]; then
 fi
 read -r -a programs <<<"${PROGRAMS:-colorize_bench frame_bench}"
 
-scripts/setup.sh g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 dpkg-dev
+scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then

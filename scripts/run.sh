@@ -4,11 +4,13 @@
 # With a display ($DISPLAY set) the viewer simply opens. Without one it runs on a virtual X
 # server: Start is pressed, the picture is left running for a few seconds, a screenshot of the
 # window is saved (its path is printed), Exit is pressed and the viewer's exit status returned.
-#   ZOLV_SCREENSHOT   where to save the screenshot (default build/default/viewer.png)
+# It builds with the release preset (no tests), so it installs only what building and running
+# need; without a display, also the virtual X server and the tools that drive it.
+#   ZOLV_SCREENSHOT   where to save the screenshot (default build/release/viewer.png)
 #   ZOLV_RUN_SECONDS  how long to let it run before the screenshot (default 4)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-exe="$root/build/default/bin/zolvEYE3DUSB_Sample"
+exe="$root/build/release/bin/zolvEYE3DUSB_Sample"
 title="zolvEYE3DUSB Sample Object"
 
 # Client-pixel centres of the "Start" and "Exit" buttons (dialog units through the 8-point
@@ -18,7 +20,7 @@ exit_x=673
 buttons_y=655
 
 headless_session() {
-    local shot="${ZOLV_SCREENSHOT:-$root/build/default/viewer.png}"
+    local shot="${ZOLV_SCREENSHOT:-$root/build/release/viewer.png}"
     local seconds="${ZOLV_RUN_SECONDS:-4}"
     "$exe" &
     local pid=$!
@@ -63,9 +65,13 @@ if [ "${1:-}" = "--headless-session" ]; then
 fi
 
 cd "$root"
-scripts/setup.sh
-cmake --preset default >/dev/null
-cmake --build --preset default --target zolvEYE3DUSB_Sample
+if [ -n "${DISPLAY:-}" ]; then
+    scripts/setup.sh build
+else
+    scripts/setup.sh build headless
+fi
+cmake --preset release >/dev/null
+cmake --build --preset release --target zolvEYE3DUSB_Sample
 
 if [ -n "${DISPLAY:-}" ]; then
     exec "$exe"

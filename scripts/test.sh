@@ -12,7 +12,7 @@ if [ "$preset" = windows ]; then
     exec scripts/test_windows.sh "${@:2}"
 fi
 
-scripts/setup.sh
+scripts/setup.sh test
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$(nproc)"
 ctest --preset "$preset" -j "$(nproc)"

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
+scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
 
 # One probe: a static 32-bit program (assembled by binutils, no 32-bit libraries needed) that
 # does nothing but exit with 42.
