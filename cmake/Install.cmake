@@ -7,7 +7,7 @@
 #   share/applications/org.zolveye.viewer.desktop, share/metainfo/org.zolveye.viewer.metainfo.xml
 #   share/icons/hicolor/NxN/apps/org.zolveye.viewer.png
 #   share/man/man1/zolveye.1.gz
-#   share/doc/zolveye/README.md, copyright (the licence), changelog.gz
+#   share/doc/zolveye/README.md, depth-legend.png, copyright (the licence), changelog.gz
 # The viewer finds its folder through /proc/self/exe, which names the real file behind the link,
 # so the stand-in beside it is found however the viewer was started. Every path is relative to
 # the prefix and the link is relative too: the tree can be moved, and it runs read-only. Nothing
@@ -24,6 +24,8 @@
 set(ZOLV_HOMEPAGE "https://zolveye.example/" CACHE STRING "The project's web site")
 set(ZOLV_SCREENSHOT_URL "${ZOLV_HOMEPAGE}screenshots/viewer.png"
     CACHE STRING "A screenshot of the viewer (docs/screenshots/viewer.png, published)")
+set(ZOLV_LEGEND_URL "${ZOLV_HOMEPAGE}screenshots/depth-legend.png"
+    CACHE STRING "The depth legend (docs/depth-legend.png, published)")
 # The release this version is: the changelog and the AppStream file give its date.
 set(ZOLV_RELEASE_DATE 2026-12-15)
 set(ZOLV_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
@@ -81,7 +83,21 @@ string(REPLACE "\n\n" "\n.\n" zolv_license_body "${zolv_license_body}")
 string(REPLACE "\n" "\n " ZOLV_LICENSE_TEXT " ${zolv_license_body}")
 configure_file(${PROJECT_SOURCE_DIR}/res/linux/copyright.in ${zolv_dist}/copyright @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/res/linux/changelog.in ${zolv_dist}/changelog @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/res/linux/zolveye.1.in ${zolv_dist}/zolveye.1 @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/res/linux/zolveye.1.in ${zolv_dist}/zolveye.1.configured @ONLY)
+
+# The depth legend from the viewer's own palette: the picture for the user's guide, and its
+# colour bands written into the manual page.
+add_custom_command(OUTPUT ${zolv_dist}/depth-legend.png ${zolv_dist}/depth-legend.roff
+    COMMAND depth_legend ${zolv_dist}/depth-legend.png ${zolv_dist}/depth-legend.roff
+    DEPENDS depth_legend
+    COMMENT "Drawing the depth legend" VERBATIM)
+add_custom_command(OUTPUT ${zolv_dist}/zolveye.1
+    COMMAND ${CMAKE_COMMAND} -DIN=${zolv_dist}/zolveye.1.configured
+            -DBANDS=${zolv_dist}/depth-legend.roff -DOUT=${zolv_dist}/zolveye.1
+            -P ${PROJECT_SOURCE_DIR}/cmake/InsertDepthBands.cmake
+    DEPENDS ${zolv_dist}/zolveye.1.configured ${zolv_dist}/depth-legend.roff
+            ${PROJECT_SOURCE_DIR}/cmake/InsertDepthBands.cmake
+    COMMENT "Writing the depth colours into the manual page" VERBATIM)
 
 # The manual page and the changelog compressed as Debian wants them: gzip -9, without the
 # name and time of the uncompressed file, so every build gives the same bytes.
@@ -97,8 +113,8 @@ foreach(file zolveye.1 changelog)
     list(APPEND zolv_gzipped ${zolv_dist}/${file}.gz)
 endforeach()
 # Built with the viewer, so that the install rules always find them.
-add_custom_target(zolv_dist_files ALL DEPENDS ${zolv_gzipped})
+add_custom_target(zolv_dist_files ALL DEPENDS ${zolv_gzipped} ${zolv_dist}/depth-legend.png)
 
 install(FILES ${zolv_dist}/zolveye.1.gz DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${zolv_dist}/copyright ${zolv_dist}/changelog.gz
-        DESTINATION ${ZOLV_DOC_DIR})
+        ${zolv_dist}/depth-legend.png DESTINATION ${ZOLV_DOC_DIR})

@@ -65,9 +65,12 @@ check_tree() {
         ! man -l "$prefix/share/man/man1/zolveye.1.gz" 2>/dev/null | grep -q "libzolvEYE_CAM.so"; then
         fail "the manual page share/man/man1/zolveye.1.gz does not read"
     fi
-    for f in README.md copyright changelog.gz; do
+    for f in README.md copyright changelog.gz depth-legend.png; do
         [ -s "$prefix/share/doc/zolveye/$f" ] || fail "share/doc/zolveye/$f is missing"
     done
+    # The manual page lists the depth colours the build drew from the palette.
+    man -l "$prefix/share/man/man1/zolveye.1.gz" 2>/dev/null | grep -qE "cyan +[0-9]+ to [0-9]+ mm" ||
+        fail "the manual page does not list the depth colours"
     grep -q "^License: Expat" "$prefix/share/doc/zolveye/copyright" 2>/dev/null ||
         fail "share/doc/zolveye/copyright does not give the licence"
 }

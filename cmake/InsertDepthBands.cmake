@@ -1,0 +1,10 @@
+# Puts the depth colour bands (BANDS, roff) into the manual page IN at its marker line, as OUT.
+file(READ "${IN}" page)
+file(READ "${BANDS}" bands)
+set(marker ".\\\" The depth colour bands, drawn from the palette by the build.\n")
+string(FIND "${page}" "${marker}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "${IN} has no line for the depth colour bands")
+endif()
+string(REPLACE "${marker}" "${bands}" page "${page}")
+file(WRITE "${OUT}" "${page}")
