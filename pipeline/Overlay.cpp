@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr COLORREF3 kObjectColor{0, 0, 255};
-constexpr COLORREF3 kBoxColor{0, 255, 255};
-constexpr COLORREF3 kPeakColor{87, 135, 215};
-constexpr COLORREF3 kCenterColor{255, 0, 0};
-constexpr COLORREF3 kTrailColor{255, 255, 0};
+constexpr COLORREF3 kObjectColour{0, 0, 255};
+constexpr COLORREF3 kBoxColour{0, 255, 255};
+constexpr COLORREF3 kPeakColour{87, 135, 215};
+constexpr COLORREF3 kCenterColour{255, 0, 0};
+constexpr COLORREF3 kTrailColour{255, 255, 0};
 
 constexpr int kMarkerHalf = 4;
 constexpr int kTrailHalf = 2;
@@ -41,14 +41,14 @@ int WrapSlot(int i) {
 void DrawObjectBoxes(const FetchedTracking& tracking, CDrawContext& dc, int x0, int y0) {
     const int n = tracking.nObjects < 0 ? 0 : (tracking.nObjects > 2 ? 2 : tracking.nObjects);
     for (int i = 0; i < n; ++i) {
-        dc.FrameRect(ToClient(MapToView(tracking.objects[i]), x0, y0), kObjectColor);
+        dc.FrameRect(ToClient(MapToView(tracking.objects[i]), x0, y0), kObjectColour);
     }
 }
 
 // Red line from the centre to the peak and a two-winged head at the peak.
 void DrawArrow(CDrawContext& dc, POINT pt, POINT ct, int x0, int y0) {
     const CDrawContext::Pen previous =
-        dc.SelectPen(CDrawContext::Pen{kArrowPenWidth, kCenterColor});
+        dc.SelectPen(CDrawContext::Pen{kArrowPenWidth, kCenterColour});
     const int64_t peakX = int64_t{x0} + pt.x;
     const int64_t peakY = int64_t{y0} + pt.y;
     dc.MoveTo(ClampToInt(peakX), ClampToInt(peakY));
@@ -80,11 +80,11 @@ void DrawArrow(CDrawContext& dc, POINT pt, POINT ct, int x0, int y0) {
 
 void DrawObject(PickState& pick, TraceRing& trail, CDrawContext& dc, const PeakInfo& peak, int i,
                 int x0, int y0) {
-    dc.FrameRect(ToClient(MapToView(peak.area[i]), x0, y0), kBoxColor);
+    dc.FrameRect(ToClient(MapToView(peak.area[i]), x0, y0), kBoxColour);
     const POINT pt = MapToView(peak.peak[i].x, peak.peak[i].y);
     const POINT ct = MapToView(peak.center[i].x, peak.center[i].y);
-    dc.FillRect(SquareAround(int64_t{x0} + pt.x, int64_t{y0} + pt.y, kMarkerHalf), kPeakColor);
-    dc.FillRect(SquareAround(int64_t{x0} + ct.x, int64_t{y0} + ct.y, kMarkerHalf), kCenterColor);
+    dc.FillRect(SquareAround(int64_t{x0} + pt.x, int64_t{y0} + pt.y, kMarkerHalf), kPeakColour);
+    dc.FillRect(SquareAround(int64_t{x0} + ct.x, int64_t{y0} + ct.y, kMarkerHalf), kCenterColour);
     if (pick.m_ptSelect.x == 0 && pick.m_ptSelect.y == 0) {
         pick.m_ptSelect = ct;
     }
@@ -99,7 +99,7 @@ void DrawTrail(const TraceRing& trail, CDrawContext& dc, int x0, int y0) {
         const int64_t y = trail.m_trace[size_t(i)].y;
         if (x - kTrailHalf > 0 && x + kTrailHalf < kViewWidth && y - kTrailHalf > 0 &&
             y + kTrailHalf < kViewHeight) {
-            dc.FillRect(SquareAround(x0 + x, y0 + y, kTrailHalf), kTrailColor);
+            dc.FillRect(SquareAround(x0 + x, y0 + y, kTrailHalf), kTrailColour);
         }
     }
 }
@@ -155,8 +155,8 @@ OverlayLabels DrawTrackingOverlay(CDrawContext& dc, const FetchedTracking& track
 
     const OverlayLabels labels = PointLabels(peak);
 
-    dc.FrameRect(ToClient(MapToView(peak.box[0]), x0, y0), kBoxColor);
-    dc.FrameRect(ToClient(MapToView(peak.box[1]), x0, y0), kBoxColor);
+    dc.FrameRect(ToClient(MapToView(peak.box[0]), x0, y0), kBoxColour);
+    dc.FrameRect(ToClient(MapToView(peak.box[1]), x0, y0), kBoxColour);
 
     for (int i = 0; i < 2; ++i) {
         if (peak.valid[i] != 0) {

@@ -1,6 +1,6 @@
 #include "pipeline/simd/ColourDispatch.h"
 
-#include "pipeline/simd/ColourForms.h"
+#include "pipeline/simd/ColourLevelTables.h"
 #include "platform/simd/SimdDispatch.h"
 
 namespace {

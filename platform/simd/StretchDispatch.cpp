@@ -1,7 +1,7 @@
 #include "platform/simd/StretchDispatch.h"
 
 #include "platform/simd/SimdDispatch.h"
-#include "platform/simd/StretchForms.h"
+#include "platform/simd/StretchLevelTables.h"
 
 namespace {
 
