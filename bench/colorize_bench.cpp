@@ -53,7 +53,9 @@ struct CFrameFixture {
     std::vector<uint16_t> small = std::vector<uint16_t>(kSmallW * kSmallH);
     std::vector<uint16_t> full = std::vector<uint16_t>(kFrameW * kFrameH);
     PeakInfo peak{};
-    FrameState state;
+    ViewOptions view;
+    DepthTable table;
+    PickState pick;
 
     CFrameFixture() {
         std::mt19937 rng(7);
@@ -69,16 +71,16 @@ struct CFrameFixture {
             }
         }
         peak.center[0].z = 660.0f;
-        state.m_nDepthRange = 2000;
+        view.m_nDepthRange = 2000;
     }
 
     // 16-bit millimetre samples with a table that maps d >> 6 back to millimetres.
     void UseRaw16() {
         WriteInitialHeader(*src);
         std::memcpy(src->pixels, full.data(), full.size() * sizeof(uint16_t));
-        state.m_nZdType = 0;
+        table.m_nZdType = 0;
         for (int k = 0; k < kZdTableSize; ++k) {
-            state.m_zdTable[k] = k * 64;
+            table.m_zdTable[k] = k * 64;
         }
     }
 
@@ -89,9 +91,9 @@ struct CFrameFixture {
             const int d = full[p];
             src->pixels[p] = static_cast<uint8_t>(d == 0 ? 0 : std::clamp((d - 300) / 20, 2, 255));
         }
-        state.m_nZdType = 256;
+        table.m_nZdType = 256;
         for (int k = 0; k < kZdTableSize; ++k) {
-            state.m_zdTable[k] = 300 + 20 * k;
+            table.m_zdTable[k] = 300 + 20 * k;
         }
     }
 
@@ -102,10 +104,11 @@ struct CFrameFixture {
         }
         for (auto _ : bench) {
             if (path.colour != nullptr) {
-                ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, state,
-                              *path.colour);
+                ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, view, table,
+                              pick, *path.colour);
             } else {
-                ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, state);
+                ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, rgb, view, table,
+                              pick);
             }
             benchmark::DoNotOptimize(dst->pixels);
             benchmark::ClobberMemory();
@@ -120,22 +123,22 @@ void ColorizeNormal(benchmark::State& bench, BenchPath path) {
 
 void ColorizeSegmentation(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
-    f.state.m_bShowSegment = 1;
-    f.state.m_ptSelect = POINT{300, 240};
-    f.state.m_nSegmentDepth = 1200;
+    f.view.m_bShowSegment = 1;
+    f.pick.m_ptSelect = POINT{300, 240};
+    f.pick.m_nSegmentDepth = 1200;
     f.Run(bench, 1, path);
 }
 
 void ColorizeRaw16(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
-    f.state.m_bShowRaw = 1;
+    f.view.m_bShowRaw = 1;
     f.UseRaw16();
     f.Run(bench, 1, path);
 }
 
 void ColorizeRaw8Table256(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
-    f.state.m_bShowRaw = 1;
+    f.view.m_bShowRaw = 1;
     f.UseRaw8();
     f.Run(bench, 1, path);
 }
@@ -143,7 +146,7 @@ void ColorizeRaw8Table256(benchmark::State& bench, BenchPath path) {
 // The raw view of 16-bit samples with "Show Depth in RGB" cleared: grey.
 void ColorizeRaw16Grey(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
-    f.state.m_bShowRaw = 1;
+    f.view.m_bShowRaw = 1;
     f.UseRaw16();
     f.Run(bench, 0, path);
 }
@@ -152,10 +155,10 @@ void ColorizeRaw16Grey(benchmark::State& bench, BenchPath path) {
 // their pixels.
 void ColorizeRaw8Keeping(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
-    f.state.m_bShowRaw = 1;
+    f.view.m_bShowRaw = 1;
     f.UseRaw8();
-    f.state.m_nZdType = 100;
-    f.state.m_nDepthRange = 6000;
+    f.table.m_nZdType = 100;
+    f.view.m_nDepthRange = 6000;
     f.Run(bench, 1, path);
 }
 
@@ -171,7 +174,7 @@ void ColorizeNormal320(benchmark::State& bench, BenchPath path) {
 // 8-bit samples of a 320 x 240 source: the raw view's usual set-up at QVGA.
 void ColorizeRaw8Qvga(benchmark::State& bench, BenchPath path) {
     CFrameFixture f;
-    f.state.m_bShowRaw = 1;
+    f.view.m_bShowRaw = 1;
     f.UseRaw8();
     f.src->header.biWidth = kSmallW;
     f.src->header.biHeight = kSmallH;

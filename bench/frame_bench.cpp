@@ -13,12 +13,13 @@
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
 #include "pipeline/Display.h"
-#include "pipeline/FrameHandler.h"
+#include "pipeline/FrameFetch.h"
 #include "pipeline/Overlay.h"
 #include "platform/DialogItems.h"
 #include "platform/DrawContext.h"
 #include "platform/Module.h"
 #include "tests/support/ManualClock.h"
+#include "ui/DialogFrame.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ public:
 // frame then draws 18 dots), its client area and the label sink.
 struct CViewerFixture {
     FrameState viewer;
+    DepthTable table;
     CClientImage img{kClientWidth, kClientHeight, COLORREF3{240, 240, 240}};
     CDrawContext dc{img};
     CNullItems items;
@@ -143,15 +145,15 @@ struct CViewerFixture {
             fb = AllocFrameBuffer();
             bReady = bReady && fb != nullptr;
         }
-        viewer.m_rcView = kView;
+        viewer.view.m_rcView = kView;
         for (int i = 0; i < kTraceSlots; ++i) {
-            PushTrace(viewer, POINT{100 + 20 * i, 200 + 5 * i});
+            PushTrace(viewer.trail, POINT{100 + 20 * i, 200 + 5 * i});
         }
     }
 
     void Frame() {
         clock.Advance(33);
-        HandleFrameReady(g_cam, viewer, dc, items, clock);
+        RunFrame(g_cam, viewer, table, dc, items, clock);
         benchmark::DoNotOptimize(img.Data());
         benchmark::ClobberMemory();
     }
@@ -199,8 +201,13 @@ void Overlay(benchmark::State& state) {
     UseFixedEntries();
     CViewerFixture f;
     for (auto _ : state) {
-        PeakInfo peak = frame.peak;  // the overlay may adjust the record it is given
-        DrawTrackingOverlay(g_cam, f.viewer, f.dc, f.items, peak);
+        // The tracking part of the fetch (near-object adjustment, object boxes), then the drawing.
+        FetchedTracking tracking;
+        tracking.peak = frame.peak;
+        FetchTracking(g_cam, f.viewer.view, tracking);
+        const OverlayLabels labels =
+            DrawTrackingOverlay(f.dc, tracking, f.viewer.view, f.viewer.pick, f.viewer.trail);
+        benchmark::DoNotOptimize(labels);
         benchmark::DoNotOptimize(f.img.Data());
         benchmark::ClobberMemory();
     }
@@ -285,7 +292,7 @@ void WholeFrameStandIn(benchmark::State& state) {
         g_cam.ZOLV_SetResolution(0, 640, 480);
     }
     if (g_cam.ZOLV_LoadZDTable != nullptr) {
-        f.viewer.m_nZdType = g_cam.ZOLV_LoadZDTable(f.viewer.m_zdTable.data(), 0);
+        f.table.m_nZdType = g_cam.ZOLV_LoadZDTable(f.table.m_zdTable.data(), 0);
     }
     g_cam.ZOLV_StartCam(0);
     uint64_t nSeen = 0;

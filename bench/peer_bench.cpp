@@ -25,16 +25,18 @@ void ViewerColourAndDisplay(benchmark::State& state, BenchPath path) {
         return;
     }
     PeakInfo peak{};
-    FrameState viewer;
+    const ViewOptions view;
+    const DepthTable table;
+    PickState pick;
     CClientImage img(kViewW, kViewH, COLORREF3{0, 0, 0});
     CDrawContext dc(img);
     for (auto _ : state) {
         if (path.colour != nullptr) {
-            ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, 1, viewer,
+            ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, 1, view, table, pick,
                           *path.colour);
             ShowFrameMirrored(dc, *dst, RECT{0, 0, kViewW, kViewH}, *path.stretch);
         } else {
-            ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, 1, viewer);
+            ColorizeDepth(*src, *dst, peak, small.data(), kSmallW, kSmallH, 1, view, table, pick);
             ShowFrameMirrored(dc, *dst, RECT{0, 0, kViewW, kViewH});
         }
         benchmark::DoNotOptimize(img.Data());

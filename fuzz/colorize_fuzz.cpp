@@ -24,13 +24,20 @@ void Check(bool ok) {
     }
 }
 
+// What the colouring reads and writes.
+struct ColourState {
+    ViewOptions view;
+    DepthTable table;
+    PickState pick;
+};
+
 struct CColorizeBuffers {
     FrameBufferPtr src = AllocFrameBuffer();
     // Never cleared between inputs: the colouring writes it and reads nothing of it back.
     FrameBufferPtr dst = AllocFrameBuffer();
     CPatternRegion srcPixels{src->pixels, kFramePixelBytes};
     CTightArena small{kDisplayAreaPixels * sizeof(uint16_t)};
-    FrameState state;
+    ColourState state;
 };
 
 CColorizeBuffers& Buffers() {
@@ -50,23 +57,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CColorizeBuffers& b = Buffers();
-    FrameState& s = b.state;
+    ColourState& s = b.state;
     CFrameInputReader in(data, size);
 
     const uint8_t flags = in.Get<uint8_t>();
-    s.m_bShowRaw = flags & 1;
-    s.m_bShowSegment = (flags >> 1) & 1;
+    s.view.m_bShowRaw = flags & 1;
+    s.view.m_bShowSegment = (flags >> 1) & 1;
     const int rgb = (flags >> 2) & 1;
-    s.m_bPickPending = (flags >> 3) & 1;
+    s.pick.m_bPickPending = (flags >> 3) & 1;
     const bool bSmall = ((flags >> 4) & 1) != 0;
     const bool bTableFromSamples = ((flags >> 5) & 1) != 0;
     const ColourKernels& kernels = FuzzColourKernels(flags >> 6);
 
-    s.m_ptSelect.x = in.Get<int32_t>();
-    s.m_ptSelect.y = in.Get<int32_t>();
-    s.m_nDepthRange = in.Get<int32_t>();
-    s.m_nSegmentDepth = in.Get<int32_t>();
-    s.m_nZdType = in.Get<int32_t>();
+    s.pick.m_ptSelect.x = in.Get<int32_t>();
+    s.pick.m_ptSelect.y = in.Get<int32_t>();
+    s.view.m_nDepthRange = in.Get<int32_t>();
+    s.pick.m_nSegmentDepth = in.Get<int32_t>();
+    s.table.m_nZdType = in.Get<int32_t>();
 
     BITMAPINFOHEADER header{};
     header.biSize = 40;
@@ -86,16 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* samples = in.Rest();
     const size_t nSamples = in.RestSize();
     if (bTableFromSamples) {
-        FillRepeated(reinterpret_cast<uint8_t*>(s.m_zdTable.data()), sizeof s.m_zdTable, samples,
-                     nSamples);
+        FillRepeated(reinterpret_cast<uint8_t*>(s.table.m_zdTable.data()), sizeof s.table.m_zdTable,
+                     samples, nSamples);
     } else {
-        FillLinearTable(s.m_zdTable, evenEntry, oddEntry, step);
+        FillLinearTable(s.table.m_zdTable, evenEntry, oddEntry, step);
     }
 
     b.src->header = header;
     // Only the raw views read the source pixels.
-    b.srcPixels.Fill(s.m_bShowRaw != 0 ? RawViewBytes(header.biWidth, header.biHeight) : 0, samples,
-                     nSamples);
+    b.srcPixels.Fill(s.view.m_bShowRaw != 0 ? RawViewBytes(header.biWidth, header.biHeight) : 0,
+                     samples, nSamples);
     const uint16_t* small = nullptr;
     if (bSmall) {
         // Non-null even when it backs nothing: a claim of no samples must then be believed.
@@ -105,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         small = reinterpret_cast<const uint16_t*>(p);
     }
 
-    const int segmentBefore = s.m_nSegmentDepth;
-    const int pendingBefore = s.m_bPickPending;
+    const int segmentBefore = s.pick.m_nSegmentDepth;
+    const int pendingBefore = s.pick.m_bPickPending;
     const ColorizeResult result =
-        ColorizeDepth(*b.src, *b.dst, peak, small, sw, sh, rgb, s, kernels);
+        ColorizeDepth(*b.src, *b.dst, peak, small, sw, sh, rgb, s.view, s.table, s.pick, kernels);
 
     // The display header is the source's as a 24-bit image.
     BITMAPINFOHEADER expected = header;
@@ -116,15 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(std::memcmp(&b.dst->header, &expected, sizeof expected) == 0);
     // A picked depth is a 16-bit sample and its label text says so; otherwise it stays.
     if (result.bSegmentDepthPicked) {
-        Check(s.m_nSegmentDepth >= 0 && s.m_nSegmentDepth <= 0xFFFF);
+        Check(s.pick.m_nSegmentDepth >= 0 && s.pick.m_nSegmentDepth <= 0xFFFF);
         Check(std::memchr(result.segmentText, '\0', sizeof result.segmentText) != nullptr);
-        Check(std::string(result.segmentText) == std::to_string(s.m_nSegmentDepth));
+        Check(std::string(result.segmentText) == std::to_string(s.pick.m_nSegmentDepth));
     } else {
-        Check(s.m_nSegmentDepth == segmentBefore);
+        Check(s.pick.m_nSegmentDepth == segmentBefore);
     }
     // A pending pick is used up by a frame with a usable small image and waits otherwise.
     const bool bUsable =
         small != nullptr && sw > 0 && sh > 0 && header.biWidth > 0 && header.biWidth / sw > 0;
-    Check(s.m_bPickPending == (bUsable ? 0 : pendingBefore));
+    Check(s.pick.m_bPickPending == (bUsable ? 0 : pendingBefore));
     return 0;
 }

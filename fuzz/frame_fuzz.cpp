@@ -12,9 +12,9 @@
 #include "fuzz/FrameFill.h"
 #include "fuzz/FrameInput.h"
 #include "fuzz/ReusedBuffers.h"
-#include "pipeline/FrameHandler.h"
 #include "res/Resource.h"
 #include "tests/support/HostileFrameRig.h"
+#include "ui/DialogFrame.h"
 
 namespace {
 
@@ -67,22 +67,16 @@ CFrameRig& Rig() {
     return *p;
 }
 
-// The viewer state a freshly constructed dialog starts from; the buffers are kept.
-void ResetState(FrameState& s) {
-    s.m_nDepthRange = 2000;
-    s.m_bShowObject = 1;
-    s.m_ptSelect = POINT{0, 0};
-    s.m_nSegmentDepth = 0;
-    s.m_bPickPending = 0;
-    s.m_bShowRaw = 0;
-    s.m_bShowSegment = 0;
-    s.m_bShowTrace = 1;
-    s.m_nFrameCount = 0;
-    s.m_nLastClock = 0;
-    s.m_nZdType = 0;
-    s.m_trace.fill(POINT{0, 0});
-    s.m_nTraceTail = 0;
-    s.m_nTraceHead = 1;
+// The viewer state a freshly constructed dialog starts from; the buffers and the view's place
+// are kept.
+void ResetState(FrameState& s, DepthTable& table) {
+    const RECT rcView = s.view.m_rcView;
+    s.view = ViewOptions{};
+    s.view.m_rcView = rcView;
+    s.pick = PickState{};
+    s.rate = FrameRate{};
+    s.trail = TraceRing{};
+    table.m_nZdType = 0;
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHostileFrameRig& rig = r.rig;
     FrameState& s = rig.state;
     CFakeCameraLibrary& fake = rig.fake;
-    ResetState(s);
+    ResetState(s, rig.table);
     fake.ClearCalls();
     fake.RestartPeakRecords();
 
@@ -110,28 +104,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t flags = in.Get<uint8_t>();
     const uint8_t repeat = in.Get<uint8_t>();
     const int nFrames = repeat < 0xFD ? 1 : repeat - 0xFB;
-    s.m_bShowRaw = flags & 1;
-    s.m_bShowSegment = (flags >> 1) & 1;
-    s.m_bShowObject = (flags >> 2) & 1;
-    s.m_bShowTrace = (flags >> 3) & 1;
+    s.view.m_bShowRaw = flags & 1;
+    s.view.m_bShowSegment = (flags >> 1) & 1;
+    s.view.m_bShowObject = (flags >> 2) & 1;
+    s.view.m_bShowTrace = (flags >> 3) & 1;
     rig.items.SetCheck(IDC_DEPTH_RGB, (flags >> 4) & 1);
-    s.m_bPickPending = (flags >> 5) & 1;
+    s.pick.m_bPickPending = (flags >> 5) & 1;
     const bool bSmall = ((flags >> 6) & 1) != 0;
     fake.SetResult("ZOLV_IsNearObject", (flags >> 7) & 1);
 
-    s.m_nFrameCount = in.Get<uint8_t>() % 10;
-    s.m_nLastClock = in.Get<int32_t>();
+    s.rate.m_nFrameCount = in.Get<uint8_t>() % 10;
+    s.rate.m_nLastClock = in.Get<int32_t>();
     rig.clock.Set(in.Get<int32_t>());
     const int32_t nClockStep = in.Get<int32_t>();
 
-    s.m_ptSelect.x = in.Get<int32_t>();
-    s.m_ptSelect.y = in.Get<int32_t>();
-    s.m_nDepthRange = in.Get<int32_t>();
-    s.m_nSegmentDepth = in.Get<int32_t>();
-    s.m_nZdType = in.Get<int32_t>();
+    s.pick.m_ptSelect.x = in.Get<int32_t>();
+    s.pick.m_ptSelect.y = in.Get<int32_t>();
+    s.view.m_nDepthRange = in.Get<int32_t>();
+    s.pick.m_nSegmentDepth = in.Get<int32_t>();
+    rig.table.m_nZdType = in.Get<int32_t>();
     // The ring is the viewer's own: any state it can be in, never one it cannot.
-    s.m_nTraceHead = int(in.Get<uint32_t>() % kTraceSlots);
-    s.m_nTraceTail = int(in.Get<uint32_t>() % kTraceSlots);
+    s.trail.m_nTraceHead = int(in.Get<uint32_t>() % kTraceSlots);
+    s.trail.m_nTraceTail = int(in.Get<uint32_t>() % kTraceSlots);
 
     BITMAPINFOHEADER& header = r.header;
     header = BITMAPINFOHEADER{};
@@ -153,10 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t evenEntry = in.Get<uint32_t>();
     const uint32_t oddEntry = in.Get<uint32_t>();
     const uint32_t step = in.Get<uint32_t>();
-    FillLinearTable(s.m_zdTable, evenEntry, oddEntry, step);
+    FillLinearTable(rig.table.m_zdTable, evenEntry, oddEntry, step);
 
     // Only the raw views read the source pixels.
-    r.srcPixels.Fill(s.m_bShowRaw != 0 ? RawViewBytes(header.biWidth, header.biHeight) : 0,
+    r.srcPixels.Fill(s.view.m_bShowRaw != 0 ? RawViewBytes(header.biWidth, header.biHeight) : 0,
                      in.Rest(), in.RestSize());
     g_small = SmallImage{nullptr, sw, sh};
     if (bSmall) {
@@ -167,15 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     for (int i = 0; i < nFrames; ++i) {
-        HandleFrameReady(r.entries, s, rig.dc, rig.items, rig.clock);
+        RunFrame(r.entries, s, rig.table, rig.dc, rig.items, rig.clock);
         rig.clock.Set(int(uint32_t(rig.clock.GetTickCount()) + uint32_t(nClockStep)));
         const RECT dirty = rig.dc.TakeDirtyRect();
         Check(dirty.left >= 0 && dirty.top >= 0 && dirty.right <= rig.image.Width() &&
               dirty.bottom <= rig.image.Height());
-        Check(s.m_nTraceHead >= 0 && s.m_nTraceHead < kTraceSlots);
-        Check(s.m_nTraceTail >= 0 && s.m_nTraceTail < kTraceSlots);
-        Check(s.m_nFrameCount >= 0 && s.m_nFrameCount < 10);
-        Check(s.m_bPickPending == 0 || s.m_bPickPending == 1);
+        Check(s.trail.m_nTraceHead >= 0 && s.trail.m_nTraceHead < kTraceSlots);
+        Check(s.trail.m_nTraceTail >= 0 && s.trail.m_nTraceTail < kTraceSlots);
+        Check(s.rate.m_nFrameCount >= 0 && s.rate.m_nFrameCount < 10);
+        Check(s.pick.m_bPickPending == 0 || s.pick.m_bPickPending == 1);
     }
     return 0;
 }

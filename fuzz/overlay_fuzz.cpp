@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/FrameInput.h"
+#include "pipeline/FrameFetch.h"
 #include "pipeline/Overlay.h"
 #include "res/Resource.h"
 #include "tests/support/HostileFrameRig.h"
@@ -69,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CFrameInputReader in(data, size);
     const uint8_t flags = in.Get<uint8_t>();
-    s.m_bShowObject = flags & 1;
-    s.m_bShowTrace = (flags >> 1) & 1;
+    s.view.m_bShowObject = flags & 1;
+    s.view.m_bShowTrace = (flags >> 1) & 1;
     fake.SetResult("ZOLV_IsNearObject", (flags >> 2) & 1);
     CameraApi cam = r.entries;
     if ((flags >> 3) & 1) {
@@ -83,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cam.ZOLV_GetObject = nullptr;
     }
 
-    s.m_ptSelect.x = in.Get<int32_t>();
-    s.m_ptSelect.y = in.Get<int32_t>();
+    s.pick.m_ptSelect.x = in.Get<int32_t>();
+    s.pick.m_ptSelect.y = in.Get<int32_t>();
     // The ring is the viewer's own: any state it can be in, never one it cannot.
-    s.m_nTraceHead = int(in.Get<uint32_t>() % kTraceSlots);
-    s.m_nTraceTail = int(in.Get<uint32_t>() % kTraceSlots);
+    s.trail.m_nTraceHead = int(in.Get<uint32_t>() % kTraceSlots);
+    s.trail.m_nTraceTail = int(in.Get<uint32_t>() % kTraceSlots);
     fake.SetResult("ZOLV_GetObject", in.Get<int32_t>());
     RECT boxes[2];
     in.Read(boxes, sizeof boxes);
@@ -98,21 +99,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     in.Read(&refetched, sizeof refetched);
     fake.peakRecords.assign(1, refetched);
     // Earlier frames' peaks, mapped from whatever floats the library gave.
-    for (POINT& pt : s.m_trace) {
+    for (POINT& pt : s.trail.m_trace) {
         pt.x = in.Get<int32_t>();
         pt.y = in.Get<int32_t>();
     }
 
-    const POINT selectBefore = s.m_ptSelect;
+    const POINT selectBefore = s.pick.m_ptSelect;
     const int writesBefore = r.rig.items.Writes();
-    DrawTrackingOverlay(cam, s, r.rig.dc, r.rig.items, peak);
+    // The tracking part of the fetch, then the overlay, as a frame with a positive count.
+    FetchedTracking tracking;
+    tracking.peak = peak;
+    FetchTracking(cam, s.view, tracking);
+    const OverlayLabels labels = DrawTrackingOverlay(r.rig.dc, tracking, s.view, s.pick, s.trail);
+    r.rig.items.SetDlgItemText(IDC_PEAK_POINT, labels.peakPoint);
+    r.rig.items.SetDlgItemText(IDC_CENTER_POINT, labels.centerPoint);
 
     CheckAndRestore(r);
-    Check(s.m_nTraceHead >= 0 && s.m_nTraceHead < kTraceSlots);
-    Check(s.m_nTraceTail >= 0 && s.m_nTraceTail < kTraceSlots);
+    Check(s.trail.m_nTraceHead >= 0 && s.trail.m_nTraceHead < kTraceSlots);
+    Check(s.trail.m_nTraceTail >= 0 && s.trail.m_nTraceTail < kTraceSlots);
     // A selection once made is kept.
     if (selectBefore.x != 0 || selectBefore.y != 0) {
-        Check(s.m_ptSelect.x == selectBefore.x && s.m_ptSelect.y == selectBefore.y);
+        Check(s.pick.m_ptSelect.x == selectBefore.x && s.pick.m_ptSelect.y == selectBefore.y);
     }
     // Both coordinate labels are written every frame, each within its buffer.
     Check(r.rig.items.Writes() == writesBefore + 2);

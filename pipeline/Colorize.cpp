@@ -145,15 +145,15 @@ void RawWordsInGrey(uint8_t* out, const uint8_t* in, size_t total, const ZdTable
 }
 
 void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int rgb, int W,
-             const FrameState& state, const PaletteEntry* pal, const ColourKernels& kernels) {
+             int range, const DepthTable& depthTable, const PaletteEntry* pal,
+             const ColourKernels& kernels) {
     const int H = src.header.biHeight;
     if (H <= 0) {
         return;  // a top-down or empty header: no rows we know how to walk
     }
     const auto total = static_cast<size_t>(std::min(static_cast<int64_t>(H) * W, kAreaPixels));
-    const ZdTable& table = state.m_zdTable;
-    const int range = state.m_nDepthRange;
-    const int type = state.m_nZdType;
+    const ZdTable& table = depthTable.m_zdTable;
+    const int type = depthTable.m_nZdType;
 
     if (type == 0) {
         if (rgb != 0) {
@@ -191,12 +191,15 @@ void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int
 }  // namespace
 
 ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak,
-                             const uint16_t* small, int sw, int sh, int rgb, FrameState& state) {
-    return ColorizeDepth(src, dst, peak, small, sw, sh, rgb, state, ActiveColourKernels());
+                             const uint16_t* small, int sw, int sh, int rgb,
+                             const ViewOptions& view, const DepthTable& table, PickState& pick) {
+    return ColorizeDepth(src, dst, peak, small, sw, sh, rgb, view, table, pick,
+                         ActiveColourKernels());
 }
 
 ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak,
-                             const uint16_t* small, int sw, int sh, int rgb, FrameState& state,
+                             const uint16_t* small, int sw, int sh, int rgb,
+                             const ViewOptions& view, const DepthTable& table, PickState& pick,
                              const ColourKernels& kernels) {
     ColorizeResult result;
     std::memmove(&dst.header, &src.header, sizeof dst.header);
@@ -215,28 +218,28 @@ ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const Pea
 
     const PaletteEntry* pal = DepthPalette.data();
     const bool bSegment =
-        state.m_bShowSegment != 0 && (state.m_ptSelect.x != 0 || state.m_ptSelect.y != 0);
+        view.m_bShowSegment != 0 && (pick.m_ptSelect.x != 0 || pick.m_ptSelect.y != 0);
 
     if (bSegment) {
-        if (state.m_bPickPending != 0) {
+        if (pick.m_bPickPending != 0) {
             // The view is mirrored left to right, so the column counts from the right.
-            const int64_t row = state.m_ptSelect.y / s;
-            const int64_t col = static_cast<int64_t>(sw) - 1 - state.m_ptSelect.x / s;
+            const int64_t row = pick.m_ptSelect.y / s;
+            const int64_t col = static_cast<int64_t>(sw) - 1 - pick.m_ptSelect.x / s;
             if (row >= 0 && row < sh && col >= 0 && col < sw && BlockInsideArea(row, col, s, W)) {
-                state.m_nSegmentDepth = small[row * sw + col];
+                pick.m_nSegmentDepth = small[row * sw + col];
                 result.bSegmentDepthPicked = true;
                 char* end = std::to_chars(result.segmentText,
                                           result.segmentText + sizeof result.segmentText - 1,
-                                          state.m_nSegmentDepth)
+                                          pick.m_nSegmentDepth)
                                 .ptr;
                 *end = '\0';
             }
         }
-        const int limit = std::clamp(state.m_nSegmentDepth, kFirstShownDepth, kEndShownDepth);
+        const int limit = std::clamp(pick.m_nSegmentDepth, kFirstShownDepth, kEndShownDepth);
         uint32_t shown[kEndShownDepth];
         FillBlocks(dst.pixels, small, sw, sh, s, W, ShownColours(pal, limit, shown), kernels);
-    } else if (state.m_bShowRaw != 0) {
-        RawView(src, dst, peak, rgb, W, state, pal, kernels);
+    } else if (view.m_bShowRaw != 0) {
+        RawView(src, dst, peak, rgb, W, view.m_nDepthRange, table, pal, kernels);
     } else {
         // The normal view's table never changes: made once, not 32 KB copied every frame.
         static const std::array<uint32_t, kEndShownDepth> kNormal = [pal] {
@@ -249,6 +252,6 @@ ColorizeResult ColorizeDepth(const FrameBuffer& src, FrameBuffer& dst, const Pea
     }
 
     // A click is looked up by the first frame after it, whichever view that frame shows.
-    state.m_bPickPending = 0;
+    pick.m_bPickPending = 0;
     return result;
 }

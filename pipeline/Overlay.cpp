@@ -3,18 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "camera/CameraApi.h"
+#include "pipeline/FrameFetch.h"
 #include "pipeline/Saturate.h"
 #include "pipeline/SinglePrecision.h"
-#include "res/Resource.h"
 
 namespace {
 
-constexpr COLORREF3 kObjectColor{0, 0, 255};
-constexpr COLORREF3 kBoxColor{0, 255, 255};
-constexpr COLORREF3 kPeakColor{87, 135, 215};
-constexpr COLORREF3 kCenterColor{255, 0, 0};
-constexpr COLORREF3 kTrailColor{255, 255, 0};
+constexpr COLORREF3 kObjectColour{0, 0, 255};
+constexpr COLORREF3 kBoxColour{0, 255, 255};
+constexpr COLORREF3 kPeakColour{87, 135, 215};
+constexpr COLORREF3 kCenterColour{255, 0, 0};
+constexpr COLORREF3 kTrailColour{255, 255, 0};
 
 constexpr int kMarkerHalf = 4;
 constexpr int kTrailHalf = 2;
@@ -39,38 +38,17 @@ int WrapSlot(int i) {
     return i < 0 ? i + kTraceSlots : i;
 }
 
-void DrawObjectBoxes(const CameraApi& cam, CDrawContext& dc, int x0, int y0) {
-    RECT boxes[2] = {};
-    int n = cam.ZOLV_GetObject != nullptr ? cam.ZOLV_GetObject(boxes, 2) : 0;
-    // The library reports how many it wrote; there is room for two, whatever it claims.
-    n = n < 0 ? 0 : (n > 2 ? 2 : n);
+void DrawObjectBoxes(const FetchedTracking& tracking, CDrawContext& dc, int x0, int y0) {
+    const int n = tracking.nObjects < 0 ? 0 : (tracking.nObjects > 2 ? 2 : tracking.nObjects);
     for (int i = 0; i < n; ++i) {
-        dc.FrameRect(ToClient(MapToView(boxes[i]), x0, y0), kObjectColor);
+        dc.FrameRect(ToClient(MapToView(tracking.objects[i]), x0, y0), kObjectColour);
     }
-}
-
-void WriteLabels(CDialogItems& items, const PeakInfo& peak) {
-    const Point3f& p = peak.peak[0];
-    const Point3f& c = peak.center[0];
-    const float ddx = Single(p.x - c.x);
-    const float ddy = Single(p.y - c.y);
-    const float sum = Single(Single(ddx * ddx) + Single(ddy * ddy));
-    const float dist = Single(static_cast<float>(std::sqrt(static_cast<double>(sum))));
-    const int pz = SaturateToInt(p.z);
-    const int cz = SaturateToInt(c.z);
-    char text[128];
-    std::snprintf(text, sizeof text, "x:%d, y:%d, z:%d  %d %d", SaturateToInt(p.x),
-                  SaturateToInt(p.y), pz, SaturateToInt(dist), ClampToInt(int64_t{pz} - cz));
-    items.SetDlgItemText(IDC_PEAK_POINT, text);
-    std::snprintf(text, sizeof text, "x:%d, y:%d, z:%d", SaturateToInt(c.x), SaturateToInt(c.y),
-                  cz);
-    items.SetDlgItemText(IDC_CENTER_POINT, text);
 }
 
 // Red line from the centre to the peak and a two-winged head at the peak.
 void DrawArrow(CDrawContext& dc, POINT pt, POINT ct, int x0, int y0) {
     const CDrawContext::Pen previous =
-        dc.SelectPen(CDrawContext::Pen{kArrowPenWidth, kCenterColor});
+        dc.SelectPen(CDrawContext::Pen{kArrowPenWidth, kCenterColour});
     const int64_t peakX = int64_t{x0} + pt.x;
     const int64_t peakY = int64_t{y0} + pt.y;
     dc.MoveTo(ClampToInt(peakX), ClampToInt(peakY));
@@ -100,27 +78,28 @@ void DrawArrow(CDrawContext& dc, POINT pt, POINT ct, int x0, int y0) {
     dc.SelectPen(previous);
 }
 
-void DrawObject(FrameState& state, CDrawContext& dc, const PeakInfo& peak, int i, int x0, int y0) {
-    dc.FrameRect(ToClient(MapToView(peak.area[i]), x0, y0), kBoxColor);
+void DrawObject(PickState& pick, TraceRing& trail, CDrawContext& dc, const PeakInfo& peak, int i,
+                int x0, int y0) {
+    dc.FrameRect(ToClient(MapToView(peak.area[i]), x0, y0), kBoxColour);
     const POINT pt = MapToView(peak.peak[i].x, peak.peak[i].y);
     const POINT ct = MapToView(peak.center[i].x, peak.center[i].y);
-    dc.FillRect(SquareAround(int64_t{x0} + pt.x, int64_t{y0} + pt.y, kMarkerHalf), kPeakColor);
-    dc.FillRect(SquareAround(int64_t{x0} + ct.x, int64_t{y0} + ct.y, kMarkerHalf), kCenterColor);
-    if (state.m_ptSelect.x == 0 && state.m_ptSelect.y == 0) {
-        state.m_ptSelect = ct;
+    dc.FillRect(SquareAround(int64_t{x0} + pt.x, int64_t{y0} + pt.y, kMarkerHalf), kPeakColour);
+    dc.FillRect(SquareAround(int64_t{x0} + ct.x, int64_t{y0} + ct.y, kMarkerHalf), kCenterColour);
+    if (pick.m_ptSelect.x == 0 && pick.m_ptSelect.y == 0) {
+        pick.m_ptSelect = ct;
     }
     DrawArrow(dc, pt, ct, x0, y0);
-    PushTrace(state, pt);
+    PushTrace(trail, pt);
 }
 
-void DrawTrail(const FrameState& state, CDrawContext& dc, int x0, int y0) {
-    const int tail = WrapSlot(state.m_nTraceTail);
-    for (int i = WrapSlot(state.m_nTraceHead - 1); i != tail; i = WrapSlot(i - 1)) {
-        const int64_t x = state.m_trace[size_t(i)].x;
-        const int64_t y = state.m_trace[size_t(i)].y;
+void DrawTrail(const TraceRing& trail, CDrawContext& dc, int x0, int y0) {
+    const int tail = WrapSlot(trail.m_nTraceTail);
+    for (int i = WrapSlot(trail.m_nTraceHead - 1); i != tail; i = WrapSlot(i - 1)) {
+        const int64_t x = trail.m_trace[size_t(i)].x;
+        const int64_t y = trail.m_trace[size_t(i)].y;
         if (x - kTrailHalf > 0 && x + kTrailHalf < kViewWidth && y - kTrailHalf > 0 &&
             y + kTrailHalf < kViewHeight) {
-            dc.FillRect(SquareAround(x0 + x, y0 + y, kTrailHalf), kTrailColor);
+            dc.FillRect(SquareAround(x0 + x, y0 + y, kTrailHalf), kTrailColour);
         }
     }
 }
@@ -136,47 +115,57 @@ POINT MapToView(float x, float y) {
     return POINT{SaturateToInt((320 - x - 1) * 2), SaturateToInt(y * 2)};
 }
 
-void PushTrace(FrameState& state, POINT pt) {
-    const int head = WrapSlot(state.m_nTraceHead);
-    state.m_trace[size_t(head)] = pt;
-    state.m_nTraceHead = WrapSlot(head + 1);
-    state.m_nTraceTail = WrapSlot(state.m_nTraceTail);
-    if (state.m_nTraceHead == state.m_nTraceTail) {
-        state.m_nTraceTail = WrapSlot(state.m_nTraceTail + 1);
+void PushTrace(TraceRing& trail, POINT pt) {
+    const int head = WrapSlot(trail.m_nTraceHead);
+    trail.m_trace[size_t(head)] = pt;
+    trail.m_nTraceHead = WrapSlot(head + 1);
+    trail.m_nTraceTail = WrapSlot(trail.m_nTraceTail);
+    if (trail.m_nTraceHead == trail.m_nTraceTail) {
+        trail.m_nTraceTail = WrapSlot(trail.m_nTraceTail + 1);
     }
 }
 
-void DrawTrackingOverlay(const CameraApi& cam, FrameState& state, CDrawContext& dc,
-                         CDialogItems& items, PeakInfo& peak) {
-    const int x0 = state.m_rcView.left;
-    const int y0 = state.m_rcView.top;
+OverlayLabels PointLabels(const PeakInfo& peak) {
+    OverlayLabels labels;
+    const Point3f& p = peak.peak[0];
+    const Point3f& c = peak.center[0];
+    const float ddx = Single(p.x - c.x);
+    const float ddy = Single(p.y - c.y);
+    const float sum = Single(Single(ddx * ddx) + Single(ddy * ddy));
+    const float dist = Single(static_cast<float>(std::sqrt(static_cast<double>(sum))));
+    const int pz = SaturateToInt(p.z);
+    const int cz = SaturateToInt(c.z);
+    std::snprintf(labels.peakPoint, sizeof labels.peakPoint, "x:%d, y:%d, z:%d  %d %d",
+                  SaturateToInt(p.x), SaturateToInt(p.y), pz, SaturateToInt(dist),
+                  ClampToInt(int64_t{pz} - cz));
+    std::snprintf(labels.centerPoint, sizeof labels.centerPoint, "x:%d, y:%d, z:%d",
+                  SaturateToInt(c.x), SaturateToInt(c.y), cz);
+    return labels;
+}
 
-    const int bNear = cam.ZOLV_IsNearObject != nullptr ? cam.ZOLV_IsNearObject() : 0;
-    if (bNear != 0 && peak.valid[0] != 0) {
-        if (peak.center[0].y <= 0 && cam.ZOLV_GetPeakPos != nullptr) {
-            cam.ZOLV_GetPeakPos(&peak);
-        }
-        if (peak.peak[0].x == 0.0f) {
-            peak.peak[0].x = 1.0f;
-        }
+OverlayLabels DrawTrackingOverlay(CDrawContext& dc, const FetchedTracking& tracking,
+                                  const ViewOptions& view, PickState& pick, TraceRing& trail) {
+    const int x0 = view.m_rcView.left;
+    const int y0 = view.m_rcView.top;
+    const PeakInfo& peak = tracking.peak;
+
+    if (view.m_bShowObject != 0) {
+        DrawObjectBoxes(tracking, dc, x0, y0);
     }
 
-    if (state.m_bShowObject != 0) {
-        DrawObjectBoxes(cam, dc, x0, y0);
-    }
+    const OverlayLabels labels = PointLabels(peak);
 
-    WriteLabels(items, peak);
-
-    dc.FrameRect(ToClient(MapToView(peak.box[0]), x0, y0), kBoxColor);
-    dc.FrameRect(ToClient(MapToView(peak.box[1]), x0, y0), kBoxColor);
+    dc.FrameRect(ToClient(MapToView(peak.box[0]), x0, y0), kBoxColour);
+    dc.FrameRect(ToClient(MapToView(peak.box[1]), x0, y0), kBoxColour);
 
     for (int i = 0; i < 2; ++i) {
         if (peak.valid[i] != 0) {
-            DrawObject(state, dc, peak, i, x0, y0);
+            DrawObject(pick, trail, dc, peak, i, x0, y0);
         }
     }
 
-    if (state.m_bShowTrace != 0) {
-        DrawTrail(state, dc, x0, y0);
+    if (view.m_bShowTrace != 0) {
+        DrawTrail(trail, dc, x0, y0);
     }
+    return labels;
 }

@@ -28,14 +28,14 @@ protected:
     // Streaming with one frame shown and the label at 30, the call log cleared.
     void StartStreaming(CDialogDriver& drv) {
         ASSERT_TRUE(drv.Click(IDOK));
-        ASSERT_EQ(m_dlg.m_bRunning, 1);
+        ASSERT_TRUE(m_dlg.m_session.IsRunning());
         DeliverFrame(drv);
         m_dlg.SetDlgItemText(IDC_FPS, "30");
         Fake().ClearCalls();
     }
 
     bool ViewShowsStatus() {
-        const RECT& v = m_dlg.m_rcView;
+        const RECT& v = m_dlg.m_frame.view.m_rcView;
         const CClientImage& image = m_dlg.ClientImage();
         bool bWhite = false;
         bool bDimmed = true;
@@ -72,7 +72,7 @@ TEST_F(CameraWatchTest, NoFramesForASecondShowARateOfZeroAndAskForTheCamera) {
         EXPECT_EQ(Fake().CallCount("ZOLV_IsCameraConnected"), 1);
         // Still there: the stream goes on as it was.
         EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
-        EXPECT_EQ(m_dlg.m_bRunning, 1);
+        EXPECT_TRUE(m_dlg.m_session.IsRunning());
         EXPECT_EQ(Fake().CallCount("ZOLV_StopCam"), 0);
         EXPECT_FALSE(ViewShowsStatus());
     });
@@ -84,7 +84,7 @@ TEST_F(CameraWatchTest, AGoneCameraStopsTheStreamShowsItInTheViewAndIsReportedOn
         Fake().SetResult("ZOLV_IsCameraConnected", 0);
         Tick(1500);
         EXPECT_EQ(CallsOf("ZOLV_StopCam").size(), 1u);
-        EXPECT_EQ(m_dlg.m_bRunning, 0);
+        EXPECT_FALSE(m_dlg.m_session.IsRunning());
         EXPECT_EQ(drv.GetState(IDOK).strText, "Start");
         EXPECT_TRUE(drv.GetState(IDC_VGA).bEnabled);
         EXPECT_TRUE(drv.GetState(IDC_QVGA).bEnabled);
@@ -121,7 +121,7 @@ TEST_P(CameraReturnTest, ACameraThatIsBackIsReopenedWithTheSameSettingsAndStream
         StartStreaming(drv);
         Fake().SetResult("ZOLV_IsCameraConnected", 0);
         Tick(1500);
-        ASSERT_EQ(m_dlg.m_bRunning, 0);
+        ASSERT_FALSE(m_dlg.m_session.IsRunning());
         if (c.bQvgaWhileGone) {
             ASSERT_TRUE(drv.Click(IDC_QVGA));
         }
@@ -143,11 +143,12 @@ TEST_P(CameraReturnTest, ACameraThatIsBackIsReopenedWithTheSameSettingsAndStream
         EXPECT_EQ(names, expected);
         const std::vector<FakeCall> init = CallsOf("InitZolvCam");
         ASSERT_EQ(init.size(), 1u);
-        EXPECT_EQ(init[0].args, (std::vector<intptr_t>{
-                                    reinterpret_cast<intptr_t>(FrameReadyTargetOf(m_dlg)), 0x402,
-                                    -1, 30, reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[0].get()),
-                                    reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[1].get()),
-                                    reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[2].get()), 0}));
+        EXPECT_EQ(init[0].args,
+                  (std::vector<intptr_t>{
+                      reinterpret_cast<intptr_t>(FrameReadyTargetOf(m_dlg)), 0x402, -1, 30,
+                      reinterpret_cast<intptr_t>(m_dlg.m_frame.m_frameBuf[0].get()),
+                      reinterpret_cast<intptr_t>(m_dlg.m_frame.m_frameBuf[1].get()),
+                      reinterpret_cast<intptr_t>(m_dlg.m_frame.m_frameBuf[2].get()), 0}));
         const std::vector<FakeCall> resolution = CallsOf("ZOLV_SetResolution");
         ASSERT_FALSE(resolution.empty());
         EXPECT_EQ(resolution[0].args, (std::vector<intptr_t>{0, c.nWidth, c.nHeight}));
@@ -159,13 +160,13 @@ TEST_P(CameraReturnTest, ACameraThatIsBackIsReopenedWithTheSameSettingsAndStream
         }
         EXPECT_EQ(CallsOf("ZOLV_SetEnableNear")[0].args, std::vector<intptr_t>{1});
         EXPECT_EQ(CallsOf("ZOLV_LoadZDTable")[0].args[1], c.nTable);
-        EXPECT_EQ(m_dlg.m_bRunning, 1);
+        EXPECT_TRUE(m_dlg.m_session.IsRunning());
         EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
         EXPECT_FALSE(drv.GetState(IDC_VGA).bEnabled);
         // Watched again: a stream without frames is noticed as before.
         Fake().SetResult("ZOLV_IsCameraConnected", 0);
         Tick(1500);
-        EXPECT_EQ(m_dlg.m_bRunning, 0);
+        EXPECT_FALSE(m_dlg.m_session.IsRunning());
     });
 }
 
@@ -185,7 +186,7 @@ TEST_F(CameraWatchTest, StartWhileGoneTriesOnceAndSaysSoInTheView) {
         ASSERT_TRUE(drv.Click(IDOK));
         EXPECT_EQ(Fake().CallNames(), std::vector<std::string>{"ZOLV_IsCameraConnected"});
         EXPECT_EQ(drv.GetState(IDOK).strText, "Start");
-        EXPECT_EQ(m_dlg.m_bRunning, 0);
+        EXPECT_FALSE(m_dlg.m_session.IsRunning());
         EXPECT_TRUE(ViewShowsStatus());
         // Back now: one press opens it again and streams.
         Fake().SetResult("ZOLV_IsCameraConnected", 1);
@@ -205,7 +206,7 @@ TEST_F(CameraWatchTest, WithoutTheConnectedEntryNothingIsWatched) {
         }
         EXPECT_EQ(drv.GetState(IDC_FPS).strText, "30");
         EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
-        EXPECT_EQ(m_dlg.m_bRunning, 1);
+        EXPECT_TRUE(m_dlg.m_session.IsRunning());
         EXPECT_TRUE(Fake().Calls().empty());
         EXPECT_FALSE(ViewShowsStatus());
     });

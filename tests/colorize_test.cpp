@@ -55,22 +55,22 @@ void FillPattern(FrameBuffer& fb, uint8_t seed) {
     }
 }
 
-// The colouring fields of the viewer state (the state itself cannot be copied).
-void CopyColourFields(const FrameState& from, FrameState& to) {
-    to.m_ptSelect = from.m_ptSelect;
-    to.m_bShowSegment = from.m_bShowSegment;
-    to.m_bShowRaw = from.m_bShowRaw;
-    to.m_nDepthRange = from.m_nDepthRange;
-    to.m_zdTable = from.m_zdTable;
-    to.m_nZdType = from.m_nZdType;
-    to.m_nSegmentDepth = from.m_nSegmentDepth;
-    to.m_bPickPending = from.m_bPickPending;
+// What the colouring reads and writes: the view options, the depth table and the pick.
+struct ColourState {
+    ViewOptions view;
+    DepthTable table;
+    PickState pick;
+};
+
+ColorizeResult Colorize(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak,
+                        const uint16_t* small, int sw, int sh, int rgb, ColourState& st) {
+    return ColorizeDepth(src, dst, peak, small, sw, sh, rgb, st.view, st.table, st.pick);
 }
 
 // The colouring done one pixel at a time, straight from the rules, with every write checked
 // against the pixel area. Slow; the fast routine must give the same bytes.
 void ReferenceColorize(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak,
-                       const uint16_t* small, int sw, int sh, int rgb, FrameState& st,
+                       const uint16_t* small, int sw, int sh, int rgb, ColourState& st,
                        ColorizeResult& result) {
     result = ColorizeResult{};
     std::memcpy(&dst.header, &src.header, 40);
@@ -93,18 +93,20 @@ void ReferenceColorize(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo&
             }
         }
     };
-    const bool bSegment = st.m_bShowSegment != 0 && !(st.m_ptSelect.x == 0 && st.m_ptSelect.y == 0);
-    if (bSegment && st.m_bPickPending != 0) {
-        const int64_t row = st.m_ptSelect.y / s;
-        const int64_t col = sw - 1 - st.m_ptSelect.x / s;
+    const bool bSegment =
+        st.view.m_bShowSegment != 0 && !(st.pick.m_ptSelect.x == 0 && st.pick.m_ptSelect.y == 0);
+    if (bSegment && st.pick.m_bPickPending != 0) {
+        const int64_t row = st.pick.m_ptSelect.y / s;
+        const int64_t col = sw - 1 - st.pick.m_ptSelect.x / s;
         if (row >= 0 && row < sh && col >= 0 && col < sw && row * s < kAreaPixels &&
             (row * W + col) * s < kAreaPixels) {
-            st.m_nSegmentDepth = small[row * sw + col];
+            st.pick.m_nSegmentDepth = small[row * sw + col];
             result.bSegmentDepthPicked = true;
-            std::snprintf(result.segmentText, sizeof result.segmentText, "%d", st.m_nSegmentDepth);
+            std::snprintf(result.segmentText, sizeof result.segmentText, "%d",
+                          st.pick.m_nSegmentDepth);
         }
     }
-    if (bSegment || st.m_bShowRaw == 0) {
+    if (bSegment || st.view.m_bShowRaw == 0) {
         for (int64_t y = 0; y < sh && y * s < kAreaPixels; ++y) {
             for (int64_t x = 0; x < sw; ++x) {
                 const int64_t first = (y * W + x) * s;
@@ -113,7 +115,7 @@ void ReferenceColorize(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo&
                 }
                 const int v = small[y * sw + x];
                 Pixel c = kWhitePx;
-                if (v >= 1 && v <= 7999 && (!bSegment || v < st.m_nSegmentDepth)) {
+                if (v >= 1 && v <= 7999 && (!bSegment || v < st.pick.m_nSegmentDepth)) {
                     c = PaletteAt(v);
                 }
                 for (int64_t i = 0; i < s && first + W * i < kAreaPixels; ++i) {
@@ -134,28 +136,28 @@ void ReferenceColorize(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo&
                 const int b = src.pixels[p];
                 int k = b;
                 int d = 0;
-                if (st.m_nZdType == 0) {
+                if (st.table.m_nZdType == 0) {
                     d = src.pixels[2 * p] | (src.pixels[2 * p + 1] << 8);
                     k = d >> 6;
                 }
-                if (k < 2 || st.m_zdTable[k] > st.m_nDepthRange) {
+                if (k < 2 || st.table.m_zdTable[k] > st.view.m_nDepthRange) {
                     put(p, kWhitePx);
                 } else if (rgb == 0) {
                     put(p, GreyPx(k));
-                } else if (st.m_nZdType == 0) {
+                } else if (st.table.m_nZdType == 0) {
                     put(p, d < kDepthPaletteSize ? PaletteAt(d) : kWhitePx);
-                } else if (k >= st.m_nZdType) {
+                } else if (k >= st.table.m_nZdType) {
                     // keeps the previous frame's pixel
-                } else if (static_cast<float>(st.m_zdTable[k]) - peak.center[0].z > 800.0f) {
+                } else if (static_cast<float>(st.table.m_zdTable[k]) - peak.center[0].z > 800.0f) {
                     put(p, kWhitePx);
                 } else {
-                    const int t = st.m_zdTable[k];
+                    const int t = st.table.m_zdTable[k];
                     put(p, t >= 0 && t < kDepthPaletteSize ? PaletteAt(t) : kWhitePx);
                 }
             }
         }
     }
-    st.m_bPickPending = 0;
+    st.pick.m_bPickPending = 0;
 }
 
 class ColorizeTest : public testing::Test {
@@ -178,7 +180,7 @@ protected:
     }
 
     ColorizeResult Run(const uint16_t* small, int sw, int sh, int rgb = 1) {
-        return ColorizeDepth(*src, *dst, peak, small, sw, sh, rgb, state);
+        return Colorize(*src, *dst, peak, small, sw, sh, rgb, state);
     }
     ColorizeResult Run(const std::vector<uint16_t>& small, int sw, int sh, int rgb = 1) {
         return Run(small.data(), sw, sh, rgb);
@@ -197,7 +199,7 @@ protected:
 
     FrameBufferPtr src;
     FrameBufferPtr dst;
-    FrameState state;
+    ColourState state;
     PeakInfo peak{};
     std::vector<uint8_t> before;
 };
@@ -251,15 +253,15 @@ TEST_P(NoImageTest, KeepsPixelsAndPendingPickInEveryView) {
     for (int view = 0; view < 3; ++view) {
         SCOPED_TRACE(view);
         SetSize(*src, c.width, 480);
-        state.m_bShowSegment = view == 1;
-        state.m_bShowRaw = view == 2;
-        state.m_ptSelect = POINT{10, 20};
-        state.m_bPickPending = 1;
-        state.m_nSegmentDepth = 777;
+        state.view.m_bShowSegment = view == 1;
+        state.view.m_bShowRaw = view == 2;
+        state.pick.m_ptSelect = POINT{10, 20};
+        state.pick.m_bPickPending = 1;
+        state.pick.m_nSegmentDepth = 777;
         const ColorizeResult r = Run(c.bNullImage ? nullptr : small.data(), c.sw, c.sh);
         EXPECT_TRUE(PixelsUnchanged());
-        EXPECT_EQ(state.m_bPickPending, 1);
-        EXPECT_EQ(state.m_nSegmentDepth, 777);
+        EXPECT_EQ(state.pick.m_bPickPending, 1);
+        EXPECT_EQ(state.pick.m_nSegmentDepth, 777);
         EXPECT_FALSE(r.bSegmentDepthPicked);
         EXPECT_EQ(dst->header.biWidth, c.width);  // the header is still copied
     }
@@ -293,7 +295,7 @@ TEST_F(ColorizeTest, NormalViewColoursMeasuredDepthsAndWhitensTheRest) {
     small[3] = 8000;
     small[sw * sh - 1] = 65535;
     small[sw * 7 + 5] = 1500;
-    state.m_nSegmentDepth = 100;  // ignored outside the segmentation view
+    state.pick.m_nSegmentDepth = 100;  // ignored outside the segmentation view
     Run(small, sw, sh);
     for (int y = 0; y < sh; ++y) {
         for (int x = 0; x < sw; ++x) {
@@ -344,9 +346,9 @@ TEST_F(ColorizeTest, SmallImageOfFullSizeFillsOnePixelPerSample) {
 // ---- segmentation view ----
 
 TEST_F(ColorizeTest, SegmentationColoursOnlyWhatIsNearerThanTheThreshold) {
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = POINT{100, 100};
-    state.m_nSegmentDepth = 1000;
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = POINT{100, 100};
+    state.pick.m_nSegmentDepth = 1000;
     const std::vector<uint16_t> small = [] {
         std::vector<uint16_t> v(320 * 240, 5000);
         v[0] = 999;
@@ -357,7 +359,7 @@ TEST_F(ColorizeTest, SegmentationColoursOnlyWhatIsNearerThanTheThreshold) {
     }();
     const ColorizeResult r = Run(small, 320, 240);
     EXPECT_FALSE(r.bSegmentDepthPicked);
-    EXPECT_EQ(state.m_nSegmentDepth, 1000);
+    EXPECT_EQ(state.pick.m_nSegmentDepth, 1000);
     ExpectBlock(0, 0, 2, 640, PaletteAt(999));
     ExpectBlock(1, 0, 2, 640, kWhitePx);
     ExpectBlock(2, 0, 2, 640, PaletteAt(1));
@@ -376,9 +378,9 @@ class SegmentThresholdTest : public ColorizeTest,
 
 TEST_P(SegmentThresholdTest, ColouredOnlyWhenMeasuredAndNearer) {
     const ThresholdCase& c = GetParam();
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = POINT{3, 0};
-    state.m_nSegmentDepth = c.threshold;
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = POINT{3, 0};
+    state.pick.m_nSegmentDepth = c.threshold;
     const std::vector<uint16_t> small(320 * 240, static_cast<uint16_t>(c.v));
     Run(small, 320, 240);
     ExpectBlock(0, 0, 2, 640, c.bColoured ? PaletteAt(c.v) : kWhitePx);
@@ -395,17 +397,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ThresholdCase{4000, 4000, false}));
 
 TEST_F(ColorizeTest, ClickAtTenTwentyPicksSmallRowTenColumn314AndUsesItAtOnce) {
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = POINT{10, 20};
-    state.m_bPickPending = 1;
-    state.m_nSegmentDepth = 50;
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = POINT{10, 20};
+    state.pick.m_bPickPending = 1;
+    state.pick.m_nSegmentDepth = 50;
     std::vector<uint16_t> small(320 * 240, 3000);
     small[10 * 320 + 314] = 1234;
     small[10 * 320 + 315] = 1233;  // nearer than the picked depth
     small[10 * 320 + 5] = 999;     // unmirrored column: must not be picked
     const ColorizeResult r = Run(small, 320, 240);
-    EXPECT_EQ(state.m_nSegmentDepth, 1234);
-    EXPECT_EQ(state.m_bPickPending, 0);
+    EXPECT_EQ(state.pick.m_nSegmentDepth, 1234);
+    EXPECT_EQ(state.pick.m_bPickPending, 0);
     EXPECT_TRUE(r.bSegmentDepthPicked);
     EXPECT_STREQ(r.segmentText, "1234");
     ExpectBlock(314, 10, 2, 640, kWhitePx);  // not nearer than itself
@@ -417,47 +419,47 @@ TEST_F(ColorizeTest, ClickAtTenTwentyPicksSmallRowTenColumn314AndUsesItAtOnce) {
     small[10 * 320 + 314] = 4321;
     const ColorizeResult next = Run(small, 320, 240);
     EXPECT_FALSE(next.bSegmentDepthPicked);
-    EXPECT_EQ(state.m_nSegmentDepth, 1234);
+    EXPECT_EQ(state.pick.m_nSegmentDepth, 1234);
 }
 
 TEST_F(ColorizeTest, PickedDepthTextIsTheSignedDecimalOfTheSample) {
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = POINT{639, 479};
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = POINT{639, 479};
     for (uint16_t v : {uint16_t{0}, uint16_t{7}, uint16_t{65535}}) {
-        state.m_bPickPending = 1;
+        state.pick.m_bPickPending = 1;
         std::vector<uint16_t> small(320 * 240, 1);
         small[239 * 320 + 0] = v;  // x 639 mirrors to column 0
         const ColorizeResult r = Run(small, 320, 240);
         EXPECT_TRUE(r.bSegmentDepthPicked);
-        EXPECT_EQ(state.m_nSegmentDepth, v);
+        EXPECT_EQ(state.pick.m_nSegmentDepth, v);
         EXPECT_EQ(std::string(r.segmentText), std::to_string(v));
     }
 }
 
 TEST_F(ColorizeTest, SelectedPointAtOriginMeansNoSegmentation) {
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = POINT{0, 0};
-    state.m_nSegmentDepth = 0;
-    state.m_bPickPending = 1;
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = POINT{0, 0};
+    state.pick.m_nSegmentDepth = 0;
+    state.pick.m_bPickPending = 1;
     const std::vector<uint16_t> small(320 * 240, 4000);
     const ColorizeResult r = Run(small, 320, 240);
     ExpectBlock(0, 0, 2, 640, PaletteAt(4000));  // normal view, though the threshold is 0
     EXPECT_FALSE(r.bSegmentDepthPicked);
-    EXPECT_EQ(state.m_bPickPending, 0);
-    EXPECT_EQ(state.m_nSegmentDepth, 0);
+    EXPECT_EQ(state.pick.m_bPickPending, 0);
+    EXPECT_EQ(state.pick.m_nSegmentDepth, 0);
 }
 
 TEST_F(ColorizeTest, PendingPickIsConsumedWithoutLookupOutsideTheSegmentationView) {
     std::vector<uint16_t> small(320 * 240, 4000);
     for (int raw = 0; raw < 2; ++raw) {
-        state.m_bShowRaw = raw;
-        state.m_bShowSegment = 0;
-        state.m_ptSelect = POINT{10, 20};
-        state.m_bPickPending = 1;
-        state.m_nSegmentDepth = 321;
+        state.view.m_bShowRaw = raw;
+        state.view.m_bShowSegment = 0;
+        state.pick.m_ptSelect = POINT{10, 20};
+        state.pick.m_bPickPending = 1;
+        state.pick.m_nSegmentDepth = 321;
         const ColorizeResult r = Run(small, 320, 240);
-        EXPECT_EQ(state.m_bPickPending, 0) << "raw " << raw;
-        EXPECT_EQ(state.m_nSegmentDepth, 321) << "raw " << raw;
+        EXPECT_EQ(state.pick.m_bPickPending, 0) << "raw " << raw;
+        EXPECT_EQ(state.pick.m_nSegmentDepth, 321) << "raw " << raw;
         EXPECT_FALSE(r.bSegmentDepthPicked) << "raw " << raw;
     }
 }
@@ -477,15 +479,15 @@ class PickOutsideTest : public ColorizeTest, public testing::WithParamInterface<
 TEST_P(PickOutsideTest, NoLookupPickConsumedThresholdKept) {
     const PickCase& c = GetParam();
     SetSize(*src, c.width, 720);
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = c.pt;
-    state.m_bPickPending = 1;
-    state.m_nSegmentDepth = 2500;
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = c.pt;
+    state.pick.m_bPickPending = 1;
+    state.pick.m_nSegmentDepth = 2500;
     const std::vector<uint16_t> small(320 * 240, 2000);
     const ColorizeResult r = Run(small, 320, 240);
     EXPECT_FALSE(r.bSegmentDepthPicked);
-    EXPECT_EQ(state.m_nSegmentDepth, 2500);
-    EXPECT_EQ(state.m_bPickPending, 0);
+    EXPECT_EQ(state.pick.m_nSegmentDepth, 2500);
+    EXPECT_EQ(state.pick.m_bPickPending, 0);
     EXPECT_EQ(PixelAt(*dst, 0), PaletteAt(2000));  // coloured with the kept threshold
 }
 
@@ -510,22 +512,22 @@ class RawViewTest : public ColorizeTest {
 protected:
     void SetUp() override {
         ColorizeTest::SetUp();
-        state.m_bShowRaw = 1;
-        state.m_nDepthRange = 2000;
+        state.view.m_bShowRaw = 1;
+        state.view.m_nDepthRange = 2000;
         for (int k = 0; k < kZdTableSize; ++k) {
-            state.m_zdTable[k] = 500 + 5 * k;  // 2..299 are within range
+            state.table.m_zdTable[k] = 500 + 5 * k;  // 2..299 are within range
         }
     }
     std::vector<uint16_t> small = std::vector<uint16_t>(320 * 240, 1000);
 };
 
 TEST_F(RawViewTest, SixteenBitSamplesColouredBySampleAndClassedByTable) {
-    state.m_nZdType = 0;
+    state.table.m_nZdType = 0;
     SetSize(*src, 640, 480);
     // d >> 6 gives the table index: 127 -> 1 (white), 128 -> 2, 19199 -> 299 (1995 mm, in
     // range), 19200 -> 300 (2000 mm, in range), 19264 -> 301 (2005 mm, beyond).
-    state.m_zdTable[300] = 2000;
-    state.m_zdTable[301] = 2005;
+    state.table.m_zdTable[300] = 2000;
+    state.table.m_zdTable[301] = 2005;
     const uint16_t samples[] = {0, 127, 128, 1500, 16383, 16384, 19199, 19200, 19264, 65535};
     for (size_t i = 0; i < std::size(samples); ++i) {
         Put16(*src, static_cast<int64_t>(i), samples[i]);
@@ -535,7 +537,7 @@ TEST_F(RawViewTest, SixteenBitSamplesColouredBySampleAndClassedByTable) {
         Run(small, 320, 240, rgb);
         const auto colour = [&](uint16_t d) {
             const int k = d >> 6;
-            if (k < 2 || state.m_zdTable[k] > 2000) {
+            if (k < 2 || state.table.m_zdTable[k] > 2000) {
                 return kWhitePx;
             }
             if (rgb == 0) {
@@ -557,8 +559,8 @@ TEST_F(RawViewTest, SixteenBitSamplesColouredBySampleAndClassedByTable) {
 }
 
 TEST_F(RawViewTest, TwoHundredFiftySixEntryTableLooksUpEveryByteFromTwo) {
-    state.m_nZdType = 256;
-    state.m_nDepthRange = 100000;
+    state.table.m_nZdType = 256;
+    state.view.m_nDepthRange = 100000;
     peak.center[0].z = 2000.0f;
     SetSize(*src, 320, 240);
     for (int b = 0; b < 256; ++b) {
@@ -573,13 +575,13 @@ TEST_F(RawViewTest, TwoHundredFiftySixEntryTableLooksUpEveryByteFromTwo) {
 }
 
 TEST_F(RawViewTest, EntriesPastTheTableCountKeepTheirPixelsOnlyInColour) {
-    state.m_nZdType = 100;
+    state.table.m_nZdType = 100;
     SetSize(*src, 320, 240);
     for (int b = 0; b < 256; ++b) {
         src->pixels[b] = static_cast<uint8_t>(b);
     }
-    state.m_zdTable[150] = 9999;  // beyond the range: white either way
-    peak.center[0].z = 2000.0f;   // nothing is background
+    state.table.m_zdTable[150] = 9999;  // beyond the range: white either way
+    peak.center[0].z = 2000.0f;         // nothing is background
     for (int rgb = 1; rgb >= 0; --rgb) {
         SCOPED_TRACE(rgb);
         FillPattern(*dst, static_cast<uint8_t>(50 + rgb));
@@ -587,7 +589,7 @@ TEST_F(RawViewTest, EntriesPastTheTableCountKeepTheirPixelsOnlyInColour) {
         Run(small, 320, 240, rgb);
         for (int b = 2; b < 256; ++b) {
             Pixel want = rgb == 0 ? GreyPx(b) : b < 100 ? PaletteAt(500 + 5 * b) : Before(b);
-            if (state.m_zdTable[b] > 2000) {
+            if (state.table.m_zdTable[b] > 2000) {
                 want = kWhitePx;
             }
             ASSERT_EQ(PixelAt(*dst, b), want) << b;
@@ -601,7 +603,7 @@ TEST_F(RawViewTest, EntriesPastTheTableCountKeepTheirPixelsOnlyInColour) {
 TEST_F(RawViewTest, ColourOffGivesGreyForEveryTableType) {
     SetSize(*src, 320, 240);
     for (int type : {256, 100, 7, -3, 2048}) {
-        state.m_nZdType = type;
+        state.table.m_nZdType = type;
         src->pixels[0] = 77;
         src->pixels[1] = 1;
         Run(small, 320, 240, 0);
@@ -625,9 +627,9 @@ class BackgroundTest : public RawViewTest, public testing::WithParamInterface<Ba
 
 TEST_P(BackgroundTest, MoreThan800mmBehindTheFirstCentreIsWhite) {
     const BackgroundCase& c = GetParam();
-    state.m_nZdType = 256;
-    state.m_nDepthRange = INT_MAX;
-    state.m_zdTable[40] = c.depth;
+    state.table.m_nZdType = 256;
+    state.view.m_nDepthRange = INT_MAX;
+    state.table.m_zdTable[40] = c.depth;
     peak.center[0].z = c.centreZ;
     peak.valid[0] = 0;  // read whatever the count said
     SetSize(*src, 320, 240);
@@ -664,7 +666,7 @@ TEST(BackgroundRuleTest, SingleAndDoublePrecisionDisagreeAtTheBoundary) {
 }
 
 TEST_F(RawViewTest, WalksTheSourceRowsItsHeaderGives) {
-    state.m_nZdType = 256;
+    state.table.m_nZdType = 256;
     peak.center[0].z = 2000.0f;
     SetSize(*src, 7, 3);
     for (int p = 0; p < 21; ++p) {
@@ -681,22 +683,22 @@ TEST_F(RawViewTest, WalksTheSourceRowsItsHeaderGives) {
 }
 
 TEST_F(RawViewTest, TopDownOrEmptyHeaderWritesNoPixels) {
-    state.m_nZdType = 256;
-    state.m_bPickPending = 1;
+    state.table.m_nZdType = 256;
+    state.pick.m_bPickPending = 1;
     for (int32_t h : {0, -480, INT_MIN}) {
         SetSize(*src, 640, h);
         Run(small, 320, 240, 1);
         EXPECT_TRUE(PixelsUnchanged()) << h;
         EXPECT_EQ(dst->header.biHeight, h);
-        EXPECT_EQ(state.m_bPickPending, 0);
+        EXPECT_EQ(state.pick.m_bPickPending, 0);
     }
 }
 
 TEST_F(RawViewTest, SourceLargerThanThePixelAreaIsClampedToIt) {
     for (int type : {0, 256}) {
         SCOPED_TRACE(type);
-        state.m_nZdType = type;
-        state.m_nDepthRange = INT_MAX;
+        state.table.m_nZdType = type;
+        state.view.m_nDepthRange = INT_MAX;
         for (int64_t p = 0; p < static_cast<int64_t>(kFramePixelBytes) / 2; ++p) {
             Put16(*src, p, 1000);  // bytes 0xE8 0x03: index 232 or 15
         }
@@ -744,12 +746,12 @@ TEST_F(ColorizeTest, HugeClaimedSizesStayInsideTheAreaAndReadOnlyShownSamples) {
     EXPECT_EQ(PixelAt(*dst, kAreaPixels - 1), PaletteAt(4000));
 
     // The same through the segmentation view with a pick on the shown row.
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = POINT{INT_MAX - static_cast<int>(kAreaPixels), 0};  // column area-1
-    state.m_bPickPending = 1;
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = POINT{INT_MAX - static_cast<int>(kAreaPixels), 0};  // column area-1
+    state.pick.m_bPickPending = 1;
     const ColorizeResult r = Run(row.data(), INT_MAX, INT_MAX);
     EXPECT_TRUE(r.bSegmentDepthPicked);
-    EXPECT_EQ(state.m_nSegmentDepth, 4000);
+    EXPECT_EQ(state.pick.m_nSegmentDepth, 4000);
 }
 
 // ---- the fast routine against the one-pixel-at-a-time reference ----
@@ -815,27 +817,26 @@ TEST_P(MatchesReferenceTest, SameBytesAndState) {
     FillPattern(*fast, 11);
     std::memcpy(slow->pixels, fast->pixels, kFramePixelBytes);
 
-    FrameState a;
-    a.m_bShowSegment = c.segment;
-    a.m_bShowRaw = c.raw;
-    a.m_nZdType = c.type;
-    a.m_nSegmentDepth = c.threshold;
-    a.m_bPickPending = c.pending;
-    a.m_ptSelect = c.pt;
-    a.m_nDepthRange = 3000;
-    for (int32_t& t : a.m_zdTable) {
+    ColourState a;
+    a.view.m_bShowSegment = c.segment;
+    a.view.m_bShowRaw = c.raw;
+    a.table.m_nZdType = c.type;
+    a.pick.m_nSegmentDepth = c.threshold;
+    a.pick.m_bPickPending = c.pending;
+    a.pick.m_ptSelect = c.pt;
+    a.view.m_nDepthRange = 3000;
+    for (int32_t& t : a.table.m_zdTable) {
         const unsigned pick = rng() % 10;
         t = pick == 0   ? -static_cast<int32_t>(rng() % 100)
             : pick == 1 ? static_cast<int32_t>(16384 + rng() % 1000)
             : pick == 2 ? static_cast<int32_t>(3001 + rng() % 1000)
                         : static_cast<int32_t>(rng() % 3001);
     }
-    FrameState b;
-    CopyColourFields(a, b);
+    ColourState b = a;
     PeakInfo peak{};
     peak.center[0].z = 1200.5f;
 
-    const ColorizeResult got = ColorizeDepth(*src, *fast, peak, small.data(), c.sw, c.sh, c.rgb, a);
+    const ColorizeResult got = Colorize(*src, *fast, peak, small.data(), c.sw, c.sh, c.rgb, a);
     ColorizeResult want;
     ReferenceColorize(*src, *slow, peak, small.data(), c.sw, c.sh, c.rgb, b, want);
 
@@ -848,8 +849,8 @@ TEST_P(MatchesReferenceTest, SameBytesAndState) {
         }
     }
     EXPECT_EQ(firstDiff, -1) << "first differing pixel " << firstDiff / 3;
-    EXPECT_EQ(a.m_nSegmentDepth, b.m_nSegmentDepth);
-    EXPECT_EQ(a.m_bPickPending, b.m_bPickPending);
+    EXPECT_EQ(a.pick.m_nSegmentDepth, b.pick.m_nSegmentDepth);
+    EXPECT_EQ(a.pick.m_bPickPending, b.pick.m_bPickPending);
     EXPECT_EQ(got.bSegmentDepthPicked, want.bSegmentDepthPicked);
     EXPECT_STREQ(got.segmentText, want.segmentText);
 }

@@ -42,7 +42,7 @@ protected:
 
     // A client point over view pixel (vx, vy).
     POINT View(int vx, int vy) const {
-        return POINT{m_dlg.m_rcView.left + vx, m_dlg.m_rcView.top + vy};
+        return POINT{m_dlg.m_frame.view.m_rcView.left + vx, m_dlg.m_frame.view.m_rcView.top + vy};
     }
 
     // What the tip says over view pixel (vx, vy) of a 640 x 480 frame of the fake's image: the
@@ -57,7 +57,7 @@ protected:
     // Streaming, with one frame shown.
     void StartStreaming(CDialogDriver& drv) {
         ASSERT_TRUE(drv.Click(IDOK));
-        ASSERT_EQ(m_dlg.m_bRunning, 1);
+        ASSERT_TRUE(m_dlg.m_session.IsRunning());
         DeliverFrame(drv);
     }
 
@@ -111,7 +111,7 @@ TEST_F(DepthTipDialogTest, NoTipBeforeAFrameThenTheRestingPointerReadsEachNewFra
         EXPECT_EQ(TipText(drv), "x:269, y:50  1234 mm");
         // A stopped stream leaves the last picture, and its depths, to look at.
         ASSERT_TRUE(drv.Click(IDOK));
-        ASSERT_EQ(m_dlg.m_bRunning, 0);
+        ASSERT_FALSE(m_dlg.m_session.IsRunning());
         drv.MoveMouse(View(101, 101));
         EXPECT_EQ(TipText(drv), "x:269, y:50  1234 mm");
     });
@@ -120,7 +120,7 @@ TEST_F(DepthTipDialogTest, NoTipBeforeAFrameThenTheRestingPointerReadsEachNewFra
 TEST_F(DepthTipDialogTest, LeavingTheViewTheWindowOrGoingOntoAControlHidesTheTip) {
     RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
         StartStreaming(drv);
-        const RECT& v = m_dlg.m_rcView;
+        const RECT& v = m_dlg.m_frame.view.m_rcView;
         drv.MoveMouse(View(5, 5));
         ASSERT_EQ(TipText(drv), TextAt(5, 5));
         // Just outside each edge of the view, still over the dialog.
@@ -176,7 +176,7 @@ TEST_F(DepthTipDialogTest, EveryViewReadsTheSameDepth) {
         ASSERT_TRUE(drv.Click(IDC_SHOW_SEGMENT));
         drv.LeftPress(View(50, 60));  // picks the segmentation depth
         DeliverFrame(drv);
-        ASSERT_NE(m_dlg.m_nSegmentDepth, 0);
+        ASSERT_NE(m_dlg.m_frame.pick.m_nSegmentDepth, 0);
         drv.MoveMouse(View(321, 123));
         EXPECT_EQ(TipText(drv), TextAt(321, 123));
 
@@ -220,17 +220,17 @@ TEST_F(DepthTipDialogTest, ADisconnectedCameraIsSaidAndAReturningOneReadsDepthsA
 
         Fake().SetResult("ZOLV_IsCameraConnected", 0);
         Tick(1500);
-        ASSERT_EQ(m_dlg.m_bCameraGone, 1);
+        ASSERT_TRUE(m_dlg.m_session.IsCameraGone());
         EXPECT_EQ(TipText(drv), "camera disconnected") << "the tip changes where it stands";
         drv.MoveMouse(View(41, 40));
         EXPECT_EQ(TipText(drv), "camera disconnected");
-        drv.MoveMouse(POINT{m_dlg.m_rcView.left - 3, m_dlg.m_rcView.top});
+        drv.MoveMouse(POINT{m_dlg.m_frame.view.m_rcView.left - 3, m_dlg.m_frame.view.m_rcView.top});
         EXPECT_EQ(TipText(drv), "(hidden)") << "outside the view nothing is said";
 
         Fake().SetResult("ZOLV_IsCameraConnected", 1);
         Tick(1000);
-        ASSERT_EQ(m_dlg.m_bCameraGone, 0);
-        ASSERT_EQ(m_dlg.m_bRunning, 1);
+        ASSERT_FALSE(m_dlg.m_session.IsCameraGone());
+        ASSERT_TRUE(m_dlg.m_session.IsRunning());
         DeliverFrame(drv);
         drv.MoveMouse(View(40, 40));
         EXPECT_EQ(TipText(drv), TextAt(40, 40));

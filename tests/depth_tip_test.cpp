@@ -171,17 +171,18 @@ TEST(DepthTip, ReadsTheSampleASegmentationClickPicks) {
     PeakInfo peak{};
     for (int vy = 1; vy < 480; vy += 37) {
         for (int vx = 1; vx < 640; vx += 29) {
-            FrameState state;
-            state.m_bShowSegment = 1;
-            state.m_ptSelect = POINT{vx, vy};
-            state.m_bPickPending = 1;
-            const ColorizeResult r =
-                ColorizeDepth(*src, *dst, peak, small.data(), 320, 240, 0, state);
+            ViewOptions view;
+            view.m_bShowSegment = 1;
+            PickState pick;
+            pick.m_ptSelect = POINT{vx, vy};
+            pick.m_bPickPending = 1;
+            const ColorizeResult r = ColorizeDepth(*src, *dst, peak, small.data(), 320, 240, 0,
+                                                   view, DepthTable{}, pick);
             ASSERT_TRUE(r.bSegmentDepthPicked);
             const DepthTip tip =
                 DepthTipAt(copy, FrameSize{640, 480}, kView, POINT{X0 + vx, Y0 + vy}, false);
             ASSERT_TRUE(tip.bDepth);
-            EXPECT_EQ(tip.depth, state.m_nSegmentDepth) << "view " << vx << ", " << vy;
+            EXPECT_EQ(tip.depth, pick.m_nSegmentDepth) << "view " << vx << ", " << vy;
         }
     }
 }

@@ -70,7 +70,7 @@ bool AllEntriesAbsent() {
                        [](const void* p) { return p == nullptr; });
 }
 
-bool AllBuffersFreed(const ViewerState& s) {
+bool AllBuffersFreed(const FrameState& s) {
     return std::all_of(s.m_frameBuf.begin(), s.m_frameBuf.end(),
                        [](const FrameBufferPtr& p) { return p == nullptr; });
 }
@@ -146,9 +146,9 @@ TEST_P(DialogStartupTest, OpensTheCameraAndAppliesTheStartSettings) {
             0x402,
             -1,
             30,
-            reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[0].get()),
-            reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[1].get()),
-            reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[2].get()),
+            reinterpret_cast<intptr_t>(m_dlg.m_frame.m_frameBuf[0].get()),
+            reinterpret_cast<intptr_t>(m_dlg.m_frame.m_frameBuf[1].get()),
+            reinterpret_cast<intptr_t>(m_dlg.m_frame.m_frameBuf[2].get()),
             c.nCamMode,
         };
         EXPECT_EQ(init[0].args, expectedInit);
@@ -158,9 +158,10 @@ TEST_P(DialogStartupTest, OpensTheCameraAndAppliesTheStartSettings) {
         EXPECT_EQ(CallsOf("ZOLV_SetDepthRange")[0].args, (std::vector<intptr_t>{200, 2000}));
         EXPECT_EQ(CallsOf("ZOLV_SetEnableNear")[0].args, std::vector<intptr_t>{1});
         EXPECT_EQ(CallsOf("ZOLV_LoadZDTable")[0].args,
-                  (std::vector<intptr_t>{reinterpret_cast<intptr_t>(m_dlg.m_zdTable.data()), 0}));
-        EXPECT_EQ(m_dlg.m_nZdType, 256);
-        EXPECT_EQ(m_dlg.m_zdTable[5], 1234);
+                  (std::vector<intptr_t>{
+                      reinterpret_cast<intptr_t>(m_dlg.m_session.Table().m_zdTable.data()), 0}));
+        EXPECT_EQ(m_dlg.m_session.Table().m_nZdType, 256);
+        EXPECT_EQ(m_dlg.m_session.Table().m_zdTable[5], 1234);
         EXPECT_EQ(g_nPType, c.nPType);
         EXPECT_EQ(g_nCamMode, c.nCamMode);
 
@@ -238,7 +239,7 @@ TEST_F(DialogTest, WindowShowsTheMainTemplate) {
 TEST_F(DialogTest, BuffersAreZeroFilledWithTheirHeaders) {
     Run([&](CDialogDriver&) {
         for (int i = 0; i < kFrameBufferCount; ++i) {
-            const FrameBuffer* fb = m_dlg.m_frameBuf[i].get();
+            const FrameBuffer* fb = m_dlg.m_frame.m_frameBuf[i].get();
             ASSERT_NE(fb, nullptr) << i;
             EXPECT_EQ(fb->header.biSize, 40u);
             EXPECT_EQ(fb->header.biWidth, 640);
@@ -258,7 +259,7 @@ TEST_F(DialogTest, ViewIsTheResizedImageFrameInsetBy16) {
         const RECT rcFrame = drv.GetState(IDC_IMAGE_FRAME).rc;
         EXPECT_EQ(rcFrame.right - rcFrame.left, 672);
         EXPECT_EQ(rcFrame.bottom - rcFrame.top, 512);
-        const RECT& v = m_dlg.m_rcView;
+        const RECT& v = m_dlg.m_frame.view.m_rcView;
         EXPECT_EQ(v.left, rcFrame.left + 16);
         EXPECT_EQ(v.top, rcFrame.top + 16);
         EXPECT_EQ(v.right, rcFrame.left + 656);
@@ -283,7 +284,7 @@ TEST_F(DialogTest, MissingLibraryIsReportedAndStartStillToggles) {
 #endif
         EXPECT_EQ(g_boxes[0].caption, AppName());
         EXPECT_TRUE(AllEntriesAbsent());
-        EXPECT_FALSE(m_dlg.m_hCamLib.IsLoaded());
+        EXPECT_FALSE(m_dlg.m_session.Library().IsLoaded());
         EXPECT_EQ(drv.GetState(IDC_DEPTH_SLIDER).nSliderMax, 2999);
         EXPECT_EQ(drv.GetState(IDC_DEPTH_VALUE).strText, "2000");
 
@@ -312,7 +313,7 @@ TEST_F(DialogTest, NoCameraStopsBeforeOpeningButTeardownStillClosesTheLibrary) {
         EXPECT_EQ(CallNamesBesidesSlider(), std::vector<std::string>{"ZOLV_IsCameraConnected"});
         // Initialisation ended before the product type narrowed the slider.
         EXPECT_EQ(drv.GetState(IDC_DEPTH_SLIDER).nSliderMax, 6000);
-        EXPECT_TRUE(m_dlg.m_hCamLib.IsLoaded());
+        EXPECT_TRUE(m_dlg.m_session.Library().IsLoaded());
         EXPECT_EQ(drv.GetWindowState().nFocusId, IDOK);
 
         // The library stays bound: Start still reaches it.
@@ -328,7 +329,7 @@ TEST_F(DialogTest, NoCameraStopsBeforeOpeningButTeardownStillClosesTheLibrary) {
     EXPECT_EQ(std::vector<std::string>(teardown.end() - 2, teardown.end()),
               (std::vector<std::string>{"ZOLV_StopCam", "ExitZolvCam"}));
     EXPECT_EQ(CallsOf("ZOLV_StopCam").back().args, std::vector<intptr_t>{0});
-    EXPECT_FALSE(m_dlg.m_hCamLib.IsLoaded());
+    EXPECT_FALSE(m_dlg.m_session.Library().IsLoaded());
     EXPECT_TRUE(AllEntriesAbsent());
 }
 
@@ -338,7 +339,7 @@ TEST_F(DialogTest, FailedInitUnloadsTheLibraryAndSendsNothingMore) {
     Run([&](CDialogDriver& drv) {
         ASSERT_EQ(g_boxes.size(), 1u);
         EXPECT_EQ(g_boxes[0].text, "Error Initilizing zolvEYE Camera!");
-        EXPECT_FALSE(m_dlg.m_hCamLib.IsLoaded());
+        EXPECT_FALSE(m_dlg.m_session.Library().IsLoaded());
         EXPECT_TRUE(AllEntriesAbsent());
         EXPECT_EQ(
             CallNamesBesidesSlider(),
@@ -360,7 +361,7 @@ TEST_F(DialogTest, FailedAllocationIsReportedAndTheDialogRunsWithoutCamera) {
     Run([&](CDialogDriver& drv) {
         ASSERT_EQ(g_boxes.size(), 1u);
         EXPECT_EQ(g_boxes[0].text, "Memory allocation error");
-        EXPECT_TRUE(AllBuffersFreed(m_dlg));
+        EXPECT_TRUE(AllBuffersFreed(m_dlg.m_frame));
         // Without buffers the camera is not opened at all.
         EXPECT_EQ(m_dlg.m_nLoadAttempts, 0);
         EXPECT_TRUE(AllEntriesAbsent());
@@ -370,7 +371,7 @@ TEST_F(DialogTest, FailedAllocationIsReportedAndTheDialogRunsWithoutCamera) {
         EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
         // A stray frame-ready message finds nothing to draw into and does no harm.
         DeliverFrame(drv);
-        EXPECT_TRUE(AllBuffersFreed(m_dlg));
+        EXPECT_TRUE(AllBuffersFreed(m_dlg.m_frame));
     });
     EXPECT_TRUE(Fake().Calls().empty());
 }
@@ -394,7 +395,7 @@ TEST_P(DialogStartStopTest, StartSetsTheResolutionAndStopUnlocksIt) {
             EXPECT_FALSE(drv.GetState(IDC_VGA).bChecked);
         }
         Fake().ClearCalls();
-        m_dlg.m_nFrameCount = 7;
+        m_dlg.m_frame.rate.m_nFrameCount = 7;
         m_clock.Set(12345);
 
         ASSERT_TRUE(drv.Click(IDOK));
@@ -405,13 +406,14 @@ TEST_P(DialogStartStopTest, StartSetsTheResolutionAndStopUnlocksIt) {
                   (std::vector<intptr_t>{0, c.nWidth, c.nHeight}));
         EXPECT_EQ(
             CallsOf("ZOLV_LoadZDTable")[0].args,
-            (std::vector<intptr_t>{reinterpret_cast<intptr_t>(m_dlg.m_zdTable.data()), c.nTable}));
+            (std::vector<intptr_t>{
+                reinterpret_cast<intptr_t>(m_dlg.m_session.Table().m_zdTable.data()), c.nTable}));
         EXPECT_EQ(CallsOf("ZOLV_StartCam")[0].args, std::vector<intptr_t>{0});
         EXPECT_EQ(CallsOf("ZOLV_SetSavingMode")[0].args, std::vector<intptr_t>{0});
-        EXPECT_EQ(m_dlg.m_nZdType, 100);
-        EXPECT_EQ(m_dlg.m_bRunning, 1);
-        EXPECT_EQ(m_dlg.m_nFrameCount, 0);
-        EXPECT_EQ(m_dlg.m_nLastClock, 12345);
+        EXPECT_EQ(m_dlg.m_session.Table().m_nZdType, 100);
+        EXPECT_TRUE(m_dlg.m_session.IsRunning());
+        EXPECT_EQ(m_dlg.m_frame.rate.m_nFrameCount, 0);
+        EXPECT_EQ(m_dlg.m_frame.rate.m_nLastClock, 12345);
         EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
         EXPECT_FALSE(drv.GetState(IDC_VGA).bEnabled);
         EXPECT_FALSE(drv.GetState(IDC_QVGA).bEnabled);
@@ -420,14 +422,14 @@ TEST_P(DialogStartStopTest, StartSetsTheResolutionAndStopUnlocksIt) {
         EXPECT_EQ(drv.GetState(IDC_QVGA).bChecked, c.bQvga);
 
         Fake().ClearCalls();
-        m_dlg.m_nFrameCount = 4;
+        m_dlg.m_frame.rate.m_nFrameCount = 4;
         m_clock.Set(22222);
         ASSERT_TRUE(drv.Click(IDOK));
         EXPECT_EQ(CallNamesBesidesSlider(), std::vector<std::string>{"ZOLV_StopCam"});
         EXPECT_EQ(CallsOf("ZOLV_StopCam")[0].args, std::vector<intptr_t>{0});
-        EXPECT_EQ(m_dlg.m_bRunning, 0);
-        EXPECT_EQ(m_dlg.m_nFrameCount, 0);
-        EXPECT_EQ(m_dlg.m_nLastClock, 22222);
+        EXPECT_FALSE(m_dlg.m_session.IsRunning());
+        EXPECT_EQ(m_dlg.m_frame.rate.m_nFrameCount, 0);
+        EXPECT_EQ(m_dlg.m_frame.rate.m_nLastClock, 22222);
         EXPECT_EQ(drv.GetState(IDOK).strText, "Start");
         EXPECT_TRUE(drv.GetState(IDC_VGA).bEnabled);
         EXPECT_TRUE(drv.GetState(IDC_QVGA).bEnabled);
@@ -465,7 +467,7 @@ TEST_F(DialogTest, DraggingTheSliderUpdatesLabelAndDepthRange) {
             Fake().ClearCalls();
             ASSERT_TRUE(drv.DragSlider(IDC_DEPTH_SLIDER, pos));
             EXPECT_EQ(drv.GetState(IDC_DEPTH_VALUE).strText, std::to_string(pos));
-            EXPECT_EQ(m_dlg.m_nDepthRange, pos);
+            EXPECT_EQ(m_dlg.m_frame.view.m_nDepthRange, pos);
             const std::vector<FakeCall> calls = CallsOf("ZOLV_SetDepthRange");
             ASSERT_FALSE(calls.empty()) << pos;
             EXPECT_EQ(calls.back().args, (std::vector<intptr_t>{200, pos}));
@@ -478,14 +480,14 @@ TEST_F(DialogTest, SliderStopsAtTheProductTypesLimit) {
     Run([&](CDialogDriver& drv) {
         ASSERT_TRUE(drv.DragSlider(IDC_DEPTH_SLIDER, 5000));
         EXPECT_EQ(drv.GetState(IDC_DEPTH_VALUE).strText, "2999");
-        EXPECT_EQ(m_dlg.m_nDepthRange, 2999);
+        EXPECT_EQ(m_dlg.m_frame.view.m_nDepthRange, 2999);
         EXPECT_EQ(CallsOf("ZOLV_SetDepthRange").back().args, (std::vector<intptr_t>{200, 2999}));
     });
 }
 
 TEST_F(DialogTest, ClicksPickOnlyStrictlyInsideTheView) {
     Run([&](CDialogDriver& drv) {
-        const RECT v = m_dlg.m_rcView;
+        const RECT v = m_dlg.m_frame.view.m_rcView;
         const struct {
             POINT pt;
             bool bPicks;
@@ -496,18 +498,18 @@ TEST_F(DialogTest, ClicksPickOnlyStrictlyInsideTheView) {
             {{v.right - 1, v.bottom - 1}, true}, {{v.left + 10, v.top + 20}, true},
         };
         for (const auto& c : cases) {
-            m_dlg.m_ptSelect = POINT{0, 0};
-            m_dlg.m_bPickPending = 0;
+            m_dlg.m_frame.pick.m_ptSelect = POINT{0, 0};
+            m_dlg.m_frame.pick.m_bPickPending = 0;
             drv.LeftPress(c.pt);
             drv.ProcessEvents();
             if (c.bPicks) {
-                EXPECT_EQ(m_dlg.m_bPickPending, 1) << c.pt.x << "," << c.pt.y;
-                EXPECT_EQ(m_dlg.m_ptSelect.x, c.pt.x - v.left);
-                EXPECT_EQ(m_dlg.m_ptSelect.y, c.pt.y - v.top);
+                EXPECT_EQ(m_dlg.m_frame.pick.m_bPickPending, 1) << c.pt.x << "," << c.pt.y;
+                EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.x, c.pt.x - v.left);
+                EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.y, c.pt.y - v.top);
             } else {
-                EXPECT_EQ(m_dlg.m_bPickPending, 0) << c.pt.x << "," << c.pt.y;
-                EXPECT_EQ(m_dlg.m_ptSelect.x, 0);
-                EXPECT_EQ(m_dlg.m_ptSelect.y, 0);
+                EXPECT_EQ(m_dlg.m_frame.pick.m_bPickPending, 0) << c.pt.x << "," << c.pt.y;
+                EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.x, 0);
+                EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.y, 0);
             }
         }
     });
@@ -515,15 +517,15 @@ TEST_F(DialogTest, ClicksPickOnlyStrictlyInsideTheView) {
 
 TEST_F(DialogTest, ShowSegmentationClearsTheSelection) {
     Run([&](CDialogDriver& drv) {
-        const RECT v = m_dlg.m_rcView;
+        const RECT v = m_dlg.m_frame.view.m_rcView;
         for (int expected : {1, 0}) {
             drv.LeftPress(POINT{v.left + 100, v.top + 50});
             drv.ProcessEvents();
-            ASSERT_EQ(m_dlg.m_ptSelect.x, 100);
+            ASSERT_EQ(m_dlg.m_frame.pick.m_ptSelect.x, 100);
             ASSERT_TRUE(drv.Click(IDC_SHOW_SEGMENT));
-            EXPECT_EQ(m_dlg.m_bShowSegment, expected);
-            EXPECT_EQ(m_dlg.m_ptSelect.x, 0);
-            EXPECT_EQ(m_dlg.m_ptSelect.y, 0);
+            EXPECT_EQ(m_dlg.m_frame.view.m_bShowSegment, expected);
+            EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.x, 0);
+            EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.y, 0);
         }
     });
 }
@@ -532,24 +534,24 @@ TEST_F(DialogTest, CheckBoxesSetTheirOptionsAndKeepTheSelection) {
     Run([&](CDialogDriver& drv) {
         const struct {
             int id;
-            int ViewerState::*pField;
+            int ViewOptions::*pField;
             int nInitial;
         } cases[] = {
-            {IDC_SHOW_RAW, &ViewerState::m_bShowRaw, 0},
-            {IDC_SHOW_OBJECT, &ViewerState::m_bShowObject, 1},
-            {IDC_SHOW_TRACE, &ViewerState::m_bShowTrace, 1},
+            {IDC_SHOW_RAW, &ViewOptions::m_bShowRaw, 0},
+            {IDC_SHOW_OBJECT, &ViewOptions::m_bShowObject, 1},
+            {IDC_SHOW_TRACE, &ViewOptions::m_bShowTrace, 1},
         };
-        m_dlg.m_ptSelect = POINT{30, 40};
+        m_dlg.m_frame.pick.m_ptSelect = POINT{30, 40};
         for (const auto& c : cases) {
-            EXPECT_EQ(m_dlg.*c.pField, c.nInitial) << c.id;
+            EXPECT_EQ(m_dlg.m_frame.view.*c.pField, c.nInitial) << c.id;
             ASSERT_TRUE(drv.Click(c.id));
-            EXPECT_EQ(m_dlg.*c.pField, 1 - c.nInitial) << c.id;
+            EXPECT_EQ(m_dlg.m_frame.view.*c.pField, 1 - c.nInitial) << c.id;
             EXPECT_EQ(drv.GetState(c.id).bChecked, c.nInitial == 0) << c.id;
             ASSERT_TRUE(drv.Click(c.id));
-            EXPECT_EQ(m_dlg.*c.pField, c.nInitial) << c.id;
+            EXPECT_EQ(m_dlg.m_frame.view.*c.pField, c.nInitial) << c.id;
         }
-        EXPECT_EQ(m_dlg.m_ptSelect.x, 30);
-        EXPECT_EQ(m_dlg.m_ptSelect.y, 40);
+        EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.x, 30);
+        EXPECT_EQ(m_dlg.m_frame.pick.m_ptSelect.y, 40);
     });
 }
 
@@ -559,9 +561,9 @@ TEST_F(DialogTest, TeardownStopsClosesAndFreesEverything) {
         Fake().ClearCalls();
     });
     EXPECT_EQ(CallNamesBesidesSlider(), (std::vector<std::string>{"ZOLV_StopCam", "ExitZolvCam"}));
-    EXPECT_FALSE(m_dlg.m_hCamLib.IsLoaded());
+    EXPECT_FALSE(m_dlg.m_session.Library().IsLoaded());
     EXPECT_TRUE(AllEntriesAbsent());
-    EXPECT_TRUE(AllBuffersFreed(m_dlg));
+    EXPECT_TRUE(AllBuffersFreed(m_dlg.m_frame));
 }
 
 // Small image: left half at 750 mm (orange), right half at 1500 mm (cyan). The view shows it
@@ -578,7 +580,7 @@ TEST_F(DialogTest, FrameReadyPaintsTheMirroredViewIntoTheWindow) {
         ASSERT_TRUE(drv.Click(IDOK));
         DeliverFrame(drv);
         const CClientImage& img = m_dlg.ClientImage();
-        const RECT v = m_dlg.m_rcView;
+        const RECT v = m_dlg.m_frame.view.m_rcView;
         const COLORREF3 left = img.GetPixel(v.left + 5, v.top + 5);
         const COLORREF3 right = img.GetPixel(v.right - 5, v.bottom - 5);
         EXPECT_EQ((std::vector<int>{left.r, left.g, left.b}), (std::vector<int>{0, 255, 255}));
@@ -587,7 +589,7 @@ TEST_F(DialogTest, FrameReadyPaintsTheMirroredViewIntoTheWindow) {
         EXPECT_FALSE(outside.r == 0 && outside.g == 255 && outside.b == 255);
         // The library wrote the source buffer the dialog owns.
         EXPECT_EQ(CallsOf("ZOLV_GetImage")[0].args[0],
-                  reinterpret_cast<intptr_t>(m_dlg.m_frameBuf[kSourceBuffer].get()));
+                  reinterpret_cast<intptr_t>(m_dlg.m_frame.m_frameBuf[kSourceBuffer].get()));
     });
 }
 
@@ -615,7 +617,7 @@ TEST_F(DialogTest, StopSetsTheRateToZeroAndKeepsThePicture) {
             DeliverFrame(drv);
         }
         ASSERT_EQ(drv.GetState(IDC_FPS).strText, "25");
-        const RECT v = m_dlg.m_rcView;
+        const RECT v = m_dlg.m_frame.view.m_rcView;
         const COLORREF3 shown = m_dlg.ClientImage().GetPixel(v.left + 100, v.top + 100);
 
         ASSERT_TRUE(drv.Click(IDOK));
@@ -649,7 +651,7 @@ TEST_F(DialogTest, TrackedFrameFillsThePointLabels) {
         EXPECT_EQ(drv.GetState(IDC_CENTER_POINT).strText, "x:110, y:60, z:750");
         EXPECT_EQ(drv.GetState(IDC_PEAK_POINT).strText.rfind("x:100, y:50, z:700", 0), 0u);
         // The centre marker is drawn into the view, red, mirrored and doubled.
-        const RECT v = m_dlg.m_rcView;
+        const RECT v = m_dlg.m_frame.view.m_rcView;
         const COLORREF3 c =
             m_dlg.ClientImage().GetPixel(v.left + (320 - 110 - 1) * 2, v.top + 60 * 2 + 2);
         EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{255, 0, 0}));
@@ -678,7 +680,7 @@ TEST_P(DialogAbsentEntryTest, LifeRunsWithoutTheEntry) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Fake().CallCount(name), 0);
     EXPECT_TRUE(g_boxes.empty());
-    EXPECT_TRUE(AllBuffersFreed(m_dlg));
+    EXPECT_TRUE(AllBuffersFreed(m_dlg.m_frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -712,13 +714,13 @@ TEST(DialogWithStandInTest, StreamsFramesFromTheLibraryBesideTheExecutable) {
     CzolvEYE3DUSB_SampleDlg dlg;
     const int result = RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
         EXPECT_TRUE(g_boxes.empty());
-        ASSERT_TRUE(dlg.m_hCamLib.IsLoaded());
+        ASSERT_TRUE(dlg.m_session.Library().IsLoaded());
         ASSERT_TRUE(drv.Click(IDOK));
         // The rate label is first written on the tenth frame after Start. The bound only keeps
         // a broken build from hanging.
         ASSERT_TRUE(
             drv.ProcessEventsUntil([&] { return !drv.GetState(IDC_FPS).strText.empty(); }, 30000));
-        const RECT v = dlg.m_rcView;
+        const RECT v = dlg.m_frame.view.m_rcView;
         int nColoured = 0;
         for (int y = v.top; y < v.bottom; y += 8) {
             for (int x = v.left; x < v.right; x += 8) {
@@ -730,9 +732,9 @@ TEST(DialogWithStandInTest, StreamsFramesFromTheLibraryBesideTheExecutable) {
         drv.PressKey(DriverKey::Escape);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_FALSE(dlg.m_hCamLib.IsLoaded());
+    EXPECT_FALSE(dlg.m_session.Library().IsLoaded());
     EXPECT_TRUE(AllEntriesAbsent());
-    EXPECT_TRUE(AllBuffersFreed(dlg));
+    EXPECT_TRUE(AllBuffersFreed(dlg.m_frame));
     // Nothing the library posted may still reach the dialog that is gone.
     ProcessPendingEvents();
     SetMessageBoxHook(nullptr);

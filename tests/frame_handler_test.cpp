@@ -7,13 +7,13 @@
 
 #include "camera/Records.h"
 #include "pipeline/DepthPalette.h"
-#include "pipeline/FrameHandler.h"
 #include "platform/DrawContext.h"
 #include "res/Resource.h"
 #include "tests/support/FakeCameraLibrary.h"
 #include "tests/support/ImageProbe.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingDialogItems.h"
+#include "ui/DialogFrame.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
         for (auto& fb : state.m_frameBuf) {
             fb = AllocFrameBuffer();
         }
-        state.m_rcView = RECT{X0, Y0, X0 + 640, Y0 + 480};
+        state.view.m_rcView = RECT{X0, Y0, X0 + 640, Y0 + 480};
         UseSmallImage(320, 240);
     }
 
@@ -55,7 +55,7 @@ protected:
         }
     }
 
-    void Frame() { HandleFrameReady(g_cam, state, dc, items, clock); }
+    void Frame() { RunFrame(g_cam, state, table, dc, items, clock); }
 
     bool ViewIsOnlyTheImage() const {
         const FrameBuffer& d = *state.m_frameBuf[kDisplayBuffer];
@@ -79,6 +79,7 @@ protected:
 
     CFakeCameraLibrary fake;
     FrameState state;
+    DepthTable table;
     CClientImage img;
     CDrawContext dc;
     CLoggingItems items;
@@ -128,7 +129,7 @@ TEST_F(FrameHandlerTest, EachFrameCopiesItsSmallImageForTheDepthTip) {
     EXPECT_EQ(state.m_smallCopy.Scale(), 2);
 
     // The next frame's image replaces it, in whichever view.
-    state.m_bShowRaw = 1;
+    state.view.m_bShowRaw = 1;
     fake.small.assign(fake.small.size(), 1500);
     Frame();
     ASSERT_TRUE(state.m_smallCopy.At(319, 239, &v));
@@ -168,17 +169,17 @@ class FrameRateTest : public FrameHandlerTest, public ::testing::WithParamInterf
 TEST_P(FrameRateTest, TenthFrameShowsTheRate) {
     const RateCase rc = GetParam();
     items.SetDlgItemText(IDC_FPS, "old");
-    state.m_nLastClock = rc.start;
+    state.rate.m_nLastClock = rc.start;
     clock.Set(rc.end);
     for (int i = 0; i < 9; ++i) {
         Frame();
     }
     EXPECT_EQ(items.Text(IDC_FPS), "old");
-    EXPECT_EQ(state.m_nFrameCount, 9);
+    EXPECT_EQ(state.rate.m_nFrameCount, 9);
     Frame();
     EXPECT_EQ(items.Text(IDC_FPS), *rc.text != 0 ? rc.text : "old");
-    EXPECT_EQ(state.m_nFrameCount, 0);
-    EXPECT_EQ(state.m_nLastClock, rc.end);
+    EXPECT_EQ(state.rate.m_nFrameCount, 0);
+    EXPECT_EQ(state.rate.m_nLastClock, rc.end);
 }
 
 INSTANTIATE_TEST_SUITE_P(Elapsed, FrameRateTest,
@@ -206,7 +207,7 @@ TEST_F(FrameHandlerTest, NoTrackingCountPaintsOnlyTheImage) {
         EXPECT_FALSE(items.HasText(IDC_CENTER_POINT)) << count;
         EXPECT_EQ(fake.CallCount("ZOLV_IsNearObject"), 0) << count;
         EXPECT_EQ(fake.CallCount("ZOLV_GetObject"), 0) << count;
-        EXPECT_EQ(state.m_nTraceHead, 1) << count;
+        EXPECT_EQ(state.trail.m_nTraceHead, 1) << count;
         EXPECT_TRUE(ViewIsOnlyTheImage()) << count;
     }
 }
@@ -244,13 +245,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DisplaySizeTest,
                                            SizeCase{320, 240, 160, 120}));
 
 TEST_F(FrameHandlerTest, PickedDepthGoesToTheSegmentLabel) {
-    state.m_bShowSegment = 1;
-    state.m_ptSelect = POINT{10, 20};
-    state.m_bPickPending = 1;
+    state.view.m_bShowSegment = 1;
+    state.pick.m_ptSelect = POINT{10, 20};
+    state.pick.m_bPickPending = 1;
     fake.small[size_t(10) * 320 + 314] = 1234;
     Frame();
     EXPECT_EQ(items.Text(IDC_SEGMENT_DEPTH), "1234");
-    EXPECT_EQ(state.m_bPickPending, 0);
+    EXPECT_EQ(state.pick.m_bPickPending, 0);
     Frame();  // nothing pending: the label is not rewritten
     EXPECT_EQ(items.Writes(), 1);
 }
@@ -273,7 +274,7 @@ TEST_F(FrameHandlerTest, MissingBuffersSkipWhatNeedsThem) {
     }
     CClientImage fresh(700, 520, kBack);
     CDrawContext fdc(fresh);
-    HandleFrameReady(g_cam, state, fdc, items, clock);
+    RunFrame(g_cam, state, table, fdc, items, clock);
     EXPECT_EQ(fake.CallCount("ZOLV_GetImage"), 0);
     EXPECT_EQ(fake.CallCount("ZOLV_GetSmallImageW"), 2);
     EXPECT_TRUE(Same(fresh.GetPixel(X0 + 100, Y0 + 100), kBack));

@@ -12,13 +12,13 @@
 
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
-#include "pipeline/FrameHandler.h"
 #include "platform/Clock.h"
 #include "platform/DrawContext.h"
 #include "platform/MergingPort.h"
 #include "res/Resource.h"
 #include "tests/support/DeliveryQueue.h"
 #include "tests/support/RecordingDialogItems.h"
+#include "ui/DialogFrame.h"
 
 namespace {
 
@@ -49,10 +49,11 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
     ASSERT_NE(g_cam.ExitZolvCam, nullptr);
 
     FrameState state;
+    DepthTable table;
     for (FrameBufferPtr& fb : state.m_frameBuf) {
         fb = AllocFrameBuffer();
     }
-    state.m_rcView = RECT{27, 32, 667, 512};
+    state.view.m_rcView = RECT{27, 32, 667, 512};
     CClientImage image(700, 540, COLORREF3{1, 2, 3});
     CDrawContext dc(image);
     CRecordingDialogItems items;
@@ -63,7 +64,7 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
     ASSERT_NE(g_cam.InitZolvCam(port->Port(), WM_FRAME_READY, -1, 30, state.m_frameBuf[0].get(),
                                 state.m_frameBuf[1].get(), state.m_frameBuf[2].get(), 0),
               0);
-    state.m_nZdType = g_cam.ZOLV_LoadZDTable(state.m_zdTable.data(), 0);
+    table.m_nZdType = g_cam.ZOLV_LoadZDTable(table.m_zdTable.data(), 0);
     g_cam.ZOLV_StartCam(0);
 
     // The window thread: every delivery is one frame. Views and the stream change on the way,
@@ -75,15 +76,15 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
         if (!port->TakePending()) {
             continue;
         }
-        HandleFrameReady(g_cam, state, dc, items, clock);
+        RunFrame(g_cam, state, table, dc, items, clock);
         ++handled;
-        state.m_bShowRaw = (handled / 10) % 2;
-        state.m_bShowSegment = (handled / 20) % 2;
-        state.m_bPickPending = handled % 7 == 0;
+        state.view.m_bShowRaw = (handled / 10) % 2;
+        state.view.m_bShowSegment = (handled / 20) % 2;
+        state.pick.m_bPickPending = handled % 7 == 0;
         items.SetCheck(IDC_DEPTH_RGB, (handled / 5) % 2);
         if (handled % 16 == 0) {
             g_cam.ZOLV_StopCam(0);
-            state.m_nZdType = g_cam.ZOLV_LoadZDTable(state.m_zdTable.data(), (handled / 16) % 2);
+            table.m_nZdType = g_cam.ZOLV_LoadZDTable(table.m_zdTable.data(), (handled / 16) % 2);
             g_cam.ZOLV_StartCam(0);
         }
     }

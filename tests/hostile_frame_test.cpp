@@ -62,10 +62,10 @@ TEST_P(SmallImageShapeTest, ColoursOnlyWhatTheClaimAllowsAndKeepsThePickOtherwis
     rig.SetSourceImage(Header(c.nSrcWidth, c.nSrcHeight, 16), {});
     const size_t n = c.nBacked < 0 ? BackedSmallSamples(c.sw, c.sh) : size_t(c.nBacked);
     rig.SetSmallImage(c.sw, c.sh, std::vector<uint16_t>(n, 700));
-    rig.state.m_bShowSegment = 1;
-    rig.state.m_ptSelect = POINT{10, 20};
-    rig.state.m_bPickPending = 1;
-    rig.state.m_nSegmentDepth = 1234;
+    rig.state.view.m_bShowSegment = 1;
+    rig.state.pick.m_ptSelect = POINT{10, 20};
+    rig.state.pick.m_bPickPending = 1;
+    rig.state.pick.m_nSegmentDepth = 1234;
     FrameBuffer& dst = *rig.state.m_frameBuf[kDisplayBuffer];
     std::memset(dst.pixels, 0x5A, kFramePixelBytes);
     const std::vector<uint8_t> before = rig.DisplayPixels();
@@ -78,17 +78,17 @@ TEST_P(SmallImageShapeTest, ColoursOnlyWhatTheClaimAllowsAndKeepsThePickOtherwis
     EXPECT_EQ(dst.header.biBitCount, 24);
     if (!c.bColoured) {
         EXPECT_TRUE(rig.DisplayPixels() == before) << "a frame with nothing to colour drew";
-        EXPECT_EQ(rig.state.m_bPickPending, 1);
-        EXPECT_EQ(rig.state.m_nSegmentDepth, 1234);
+        EXPECT_EQ(rig.state.pick.m_bPickPending, 1);
+        EXPECT_EQ(rig.state.pick.m_nSegmentDepth, 1234);
         return;
     }
     EXPECT_FALSE(rig.DisplayPixels() == before);
-    EXPECT_EQ(rig.state.m_bPickPending, 0) << "the first coloured frame consumes the click";
+    EXPECT_EQ(rig.state.pick.m_bPickPending, 0) << "the first coloured frame consumes the click";
     if (c.bPicked) {
-        EXPECT_EQ(rig.state.m_nSegmentDepth, 700);
+        EXPECT_EQ(rig.state.pick.m_nSegmentDepth, 700);
         EXPECT_EQ(rig.items.Text(IDC_SEGMENT_DEPTH), "700");
     } else {
-        EXPECT_EQ(rig.state.m_nSegmentDepth, 1234);
+        EXPECT_EQ(rig.state.pick.m_nSegmentDepth, 1234);
         EXPECT_FALSE(rig.items.HasText(IDC_SEGMENT_DEPTH));
     }
 }
@@ -111,7 +111,7 @@ TEST_P(SmallImageShapeTest, TheDepthTipReadsOnlyClaimedSamples) {
     const CSmallImageCopy& copy = rig.state.m_smallCopy;
     EXPECT_LE(int64_t{copy.Width()} * copy.Rows(), int64_t(n));
     const FrameSize shown = ReadFrameSize(*rig.state.m_frameBuf[kDisplayBuffer]);
-    const RECT& v = rig.state.m_rcView;
+    const RECT& v = rig.state.view.m_rcView;
     int nShown = 0;
     int nWrong = 0;
     for (int y = v.top; y < v.bottom; ++y) {
@@ -185,9 +185,9 @@ TEST_P(RawHeaderTest, WritesTheHeadersPixelsUpToTheBufferAndNoFurther) {
     // Every 8-bit sample is 0x40 and every 16-bit one 0x4040, so no written pixel keeps 0x5A.
     rig.SetSourceImage(Header(c.w, c.h, c.bits), std::vector<uint8_t>(kFramePixelBytes, 0x40));
     rig.SetSmallImage(1, 1, {700});
-    rig.state.m_bShowRaw = 1;
-    rig.state.m_nZdType = c.nZdType;
-    rig.state.m_nDepthRange = 6000;
+    rig.state.view.m_bShowRaw = 1;
+    rig.table.m_nZdType = c.nZdType;
+    rig.state.view.m_nDepthRange = 6000;
     rig.items.SetCheck(IDC_DEPTH_RGB, c.rgb);
     FrameBuffer& dst = *rig.state.m_frameBuf[kDisplayBuffer];
     std::memset(dst.pixels, 0x5A, kFramePixelBytes);
@@ -251,10 +251,10 @@ TEST_P(TableEntryTest, DepthsOutsideThePaletteShowWhite) {
     CHostileFrameRig rig;
     rig.SetSourceImage(Header(320, 240, 8), std::vector<uint8_t>(320 * 240, 0x40));
     rig.SetSmallImage(320, 240, std::vector<uint16_t>(320 * 240, 700));
-    rig.state.m_bShowRaw = 1;
-    rig.state.m_nZdType = 256;
-    rig.state.m_nDepthRange = INT_MAX;  // nothing is cut by the range
-    rig.state.m_zdTable.fill(GetParam().nEntry);
+    rig.state.view.m_bShowRaw = 1;
+    rig.table.m_nZdType = 256;
+    rig.state.view.m_nDepthRange = INT_MAX;  // nothing is cut by the range
+    rig.table.m_zdTable.fill(GetParam().nEntry);
     rig.items.SetCheck(IDC_DEPTH_RGB, 1);
     // A centre this far away hides no background, so only the palette decides.
     PeakInfo peak{};
@@ -290,9 +290,9 @@ TEST(HostileTable, SixteenBitSamplesPastThePaletteShowWhiteAndNegativeEntriesSti
     }
     rig.SetSourceImage(Header(640, 480, 16), std::move(src));
     rig.SetSmallImage(320, 240, std::vector<uint16_t>(320 * 240, 700));
-    rig.state.m_bShowRaw = 1;
-    rig.state.m_nZdType = 0;
-    rig.state.m_zdTable.fill(-1);
+    rig.state.view.m_bShowRaw = 1;
+    rig.table.m_nZdType = 0;
+    rig.table.m_zdTable.fill(-1);
     rig.items.SetCheck(IDC_DEPTH_RGB, 1);
 
     rig.Frame();
@@ -328,9 +328,9 @@ TEST_P(CentreDepthTest, NonFiniteCentreDepthGivesAPlainAnswer) {
     PeakInfo peak{};
     peak.center[0].z = c.z;
     rig.fake.peakRecords = {peak};
-    rig.state.m_bShowRaw = 1;
-    rig.state.m_nZdType = 256;
-    rig.state.m_zdTable.fill(1000);
+    rig.state.view.m_bShowRaw = 1;
+    rig.table.m_nZdType = 256;
+    rig.table.m_zdTable.fill(1000);
     rig.items.SetCheck(IDC_DEPTH_RGB, 1);
 
     rig.Frame();
@@ -386,10 +386,10 @@ TEST_P(PeakFloatTest, LabelsSaturateAndTheOverlayStaysInBounds) {
 
     EXPECT_EQ(rig.items.Text(IDC_PEAK_POINT), c.peakText);
     EXPECT_EQ(rig.items.Text(IDC_CENTER_POINT), c.centerText);
-    EXPECT_GE(rig.state.m_nTraceHead, 0);
-    EXPECT_LT(rig.state.m_nTraceHead, kTraceSlots);
-    EXPECT_GE(rig.state.m_nTraceTail, 0);
-    EXPECT_LT(rig.state.m_nTraceTail, kTraceSlots);
+    EXPECT_GE(rig.state.trail.m_nTraceHead, 0);
+    EXPECT_LT(rig.state.trail.m_nTraceHead, kTraceSlots);
+    EXPECT_GE(rig.state.trail.m_nTraceTail, 0);
+    EXPECT_LT(rig.state.trail.m_nTraceTail, kTraceSlots);
     EXPECT_TRUE(InsideImage(rig.dc.TakeDirtyRect(), rig.image));
 }
 
@@ -631,9 +631,9 @@ TEST_P(AbsentEntryTest, AFrameRunsWithoutTheEntryAndNeverCallsIt) {
     rig.fake.SetResult("ZOLV_IsNearObject", 1);
     rig.fake.objects = {kBoxA, kBoxB};
     rig.fake.SetResult("ZOLV_GetObject", 2);
-    rig.state.m_bPickPending = 1;
-    rig.state.m_bShowSegment = 1;
-    rig.state.m_ptSelect = POINT{10, 20};
+    rig.state.pick.m_bPickPending = 1;
+    rig.state.view.m_bShowSegment = 1;
+    rig.state.pick.m_ptSelect = POINT{10, 20};
 
     rig.clock.Advance(10);
     rig.Frame();
@@ -651,12 +651,12 @@ TEST_P(AbsentEntryTest, AFrameRunsWithoutTheEntryAndNeverCallsIt) {
         EXPECT_TRUE(Same(corner, COLORREF3{DepthPalette[500].red, DepthPalette[500].green,
                                            DepthPalette[500].blue}));
         EXPECT_EQ(rig.items.Text(IDC_SEGMENT_DEPTH), "700");
-        EXPECT_EQ(rig.state.m_bPickPending, 0);
+        EXPECT_EQ(rig.state.pick.m_bPickPending, 0);
     } else {
         // No small image: the display buffer keeps its (zero) pixels and the click still waits.
         EXPECT_TRUE(Same(corner, COLORREF3{0, 0, 0}));
         EXPECT_FALSE(rig.items.HasText(IDC_SEGMENT_DEPTH));
-        EXPECT_EQ(rig.state.m_bPickPending, 1);
+        EXPECT_EQ(rig.state.pick.m_bPickPending, 1);
     }
     if (bOverlay) {
         // The near-object adjustment needs its entry.

@@ -190,7 +190,7 @@ TEST_F(LifecycleTest, AThousandStartStopPressesWhileFramesArrive) {
         }
         EXPECT_EQ(m_pFake->CallCount("ZOLV_StartCam"), 500);
         EXPECT_EQ(m_pFake->CallCount("ZOLV_StopCam"), 500);
-        EXPECT_EQ(dlg.m_bRunning, 0);
+        EXPECT_FALSE(dlg.m_session.IsRunning());
         EXPECT_EQ(drv.GetState(IDOK).strText, "Start");
         EXPECT_TRUE(drv.GetState(IDC_VGA).bEnabled);
         // Frames kept coming through all of it, and still do.
@@ -250,7 +250,7 @@ TEST_P(CloseWhilePostingTest, TheLibraryStopsBeforeTheWindowGoesAndNothingArrive
     EXPECT_FALSE(camera.Posting());
     EXPECT_EQ(camera.PostsAfterExit(), 0);
     EXPECT_EQ(m_pFake->CallCount("ExitZolvCam"), 1);
-    for (const FrameBufferPtr& fb : dlg->m_frameBuf) {
+    for (const FrameBufferPtr& fb : dlg->m_frame.m_frameBuf) {
         EXPECT_EQ(fb, nullptr);
     }
 

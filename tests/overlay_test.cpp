@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera/Records.h"
+#include "pipeline/FrameFetch.h"
 #include "pipeline/Overlay.h"
 #include "platform/DrawContext.h"
 #include "res/Resource.h"
@@ -55,21 +56,41 @@ PixelSet Square(int l, int t, int r, int b) {
 constexpr int X0 = 20;
 constexpr int Y0 = 12;
 
+// What the overlay reads and writes.
+struct OverlayState {
+    ViewOptions view;
+    PickState pick;
+    TraceRing trail;
+};
+
 class OverlayTest : public ::testing::Test {
 protected:
     OverlayTest() : img(700, 520, kBack), dc(img) {
-        state.m_rcView = RECT{X0, Y0, X0 + 640, Y0 + 480};
+        state.view.m_rcView = RECT{X0, Y0, X0 + 640, Y0 + 480};
         // Positions that cannot collide with anything a test draws unless it means to.
         peak.box[0] = RECT{0, 0, 0, 0};
         peak.box[1] = RECT{0, 0, 0, 0};
     }
 
-    void Draw() { DrawTrackingOverlay(g_cam, state, dc, items, peak); }
+    void Draw() { DrawOn(dc, state, peak); }
+
+    // What the frame handler does with a positive count: the tracking part of the fetch from
+    // the record (which a near-object frame may change, as the library's record), the overlay,
+    // the two labels.
+    void DrawOn(CDrawContext& d, OverlayState& st, PeakInfo& rec) {
+        FetchedTracking tracking;
+        tracking.peak = rec;
+        FetchTracking(g_cam, st.view, tracking);
+        rec = tracking.peak;
+        const OverlayLabels labels = DrawTrackingOverlay(d, tracking, st.view, st.pick, st.trail);
+        items.SetDlgItemText(IDC_PEAK_POINT, labels.peakPoint);
+        items.SetDlgItemText(IDC_CENTER_POINT, labels.centerPoint);
+    }
 
     static Point3f P(float x, float y, float z) { return Point3f{x, y, z}; }
 
     CFakeCameraLibrary fake;
-    FrameState state;
+    OverlayState state;
     CClientImage img;
     CDrawContext dc;
     CRecordingDialogItems items;
@@ -122,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{1e30f, -1e30f, INT_MIN, INT_MIN}));
 
 TEST(TraceRingTest, ShowsAtMostEighteenAndDropsTheOldest) {
-    FrameState state;
+    TraceRing state;
     // Empty right after construction: walking back from head - 1 meets the tail at once.
     EXPECT_EQ((state.m_nTraceHead + kTraceSlots - 1) % kTraceSlots, state.m_nTraceTail);
     auto visible = [&] {
@@ -160,7 +181,7 @@ TEST_F(OverlayTest, BothObjectsInvalidStillUpdatesLabelsAndBoxes) {
     peak.area[0] = RECT{200, 10, 210, 20};  // not drawn: its object is absent
     peak.peak[0] = P(12.5f, 30.0f, 900.0f);
     peak.center[0] = P(9.5f, 26.0f, 950.0f);
-    state.m_trace[1] = POINT{300, 300};
+    state.trail.m_trace[1] = POINT{300, 300};
     Draw();
     EXPECT_EQ(items.Text(IDC_PEAK_POINT), "x:12, y:30, z:900  5 -50");
     EXPECT_EQ(items.Text(IDC_CENTER_POINT), "x:9, y:26, z:950");
@@ -171,10 +192,10 @@ TEST_F(OverlayTest, BothObjectsInvalidStillUpdatesLabelsAndBoxes) {
     EXPECT_TRUE(PixelsOf(img, kPeak).empty());
     EXPECT_TRUE(PixelsOf(img, kRed).empty());
     EXPECT_TRUE(PixelsOf(img, kYellow).empty());
-    EXPECT_EQ(state.m_nTraceHead, 1);
-    EXPECT_EQ(state.m_nTraceTail, 0);
-    EXPECT_EQ(state.m_ptSelect.x, 0);
-    EXPECT_EQ(state.m_ptSelect.y, 0);
+    EXPECT_EQ(state.trail.m_nTraceHead, 1);
+    EXPECT_EQ(state.trail.m_nTraceTail, 0);
+    EXPECT_EQ(state.pick.m_ptSelect.x, 0);
+    EXPECT_EQ(state.pick.m_ptSelect.y, 0);
 }
 
 struct MarkerCase {
@@ -189,7 +210,7 @@ TEST_P(PeakMarkerTest, MarkerIsAnEightPixelSquareAroundThePeak) {
     peak.valid[0] = 1;
     peak.peak[0] = P(mc.peakX, 100.0f, 500.0f);
     peak.center[0] = P(160.0f, 200.0f, 600.0f);  // far below: the arrow leaves downwards
-    state.m_bShowTrace = 0;
+    state.view.m_bShowTrace = 0;
     Draw();
     const PixelSet marker = PixelsOf(img, kPeak);
     ASSERT_FALSE(marker.empty());
@@ -202,8 +223,8 @@ TEST_P(PeakMarkerTest, MarkerIsAnEightPixelSquareAroundThePeak) {
     EXPECT_EQ(marker.count({l + 7, t}), 1u);
     const int lastX = std::max_element(marker.begin(), marker.end())->first;
     EXPECT_EQ(lastX, l + 7);
-    EXPECT_EQ(state.m_trace[1].x, mc.viewX);
-    EXPECT_EQ(state.m_trace[1].y, 200);
+    EXPECT_EQ(state.trail.m_trace[1].x, mc.viewX);
+    EXPECT_EQ(state.trail.m_trace[1].y, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, PeakMarkerTest,
@@ -218,7 +239,7 @@ TEST_F(OverlayTest, NearObjectMovesAPeakAtZeroToOne) {
     Draw();
     EXPECT_EQ(fake.CallCount("ZOLV_GetPeakPos"), 0);
     EXPECT_EQ(items.Text(IDC_PEAK_POINT).substr(0, 12), "x:1, y:50, z");
-    EXPECT_EQ(state.m_trace[1].x, 636);
+    EXPECT_EQ(state.trail.m_trace[1].x, 636);
     const PixelSet marker = PixelsOf(img, kPeak);
     ASSERT_FALSE(marker.empty());
     EXPECT_EQ(std::max_element(marker.begin(), marker.end())->first, X0 + 636 + 3);
@@ -246,7 +267,7 @@ TEST_F(OverlayTest, NoNearAdjustmentWithoutTheEntry) {
     peak.center[0] = P(100.0f, 100.0f, 100.0f);
     Draw();
     EXPECT_EQ(items.Text(IDC_PEAK_POINT).substr(0, 4), "x:0,");
-    EXPECT_EQ(state.m_trace[1].x, 638);
+    EXPECT_EQ(state.trail.m_trace[1].x, 638);
 }
 
 TEST_F(OverlayTest, NoNearAdjustmentWhenObjectZeroIsAbsent) {
@@ -256,7 +277,7 @@ TEST_F(OverlayTest, NoNearAdjustmentWhenObjectZeroIsAbsent) {
     Draw();
     EXPECT_EQ(fake.CallCount("ZOLV_IsNearObject"), 1);
     EXPECT_EQ(items.Text(IDC_PEAK_POINT).substr(0, 4), "x:0,");
-    EXPECT_EQ(state.m_trace[1].x, 638);
+    EXPECT_EQ(state.trail.m_trace[1].x, 638);
 }
 
 struct LabelCase {
@@ -320,7 +341,7 @@ TEST_F(OverlayTest, ObjectBoxesAreFramedInBlue) {
         CDrawContext fdc(fresh);
         fake.SetResult("ZOLV_GetObject", c.result);
         fake.ClearCalls();
-        DrawTrackingOverlay(g_cam, state, fdc, items, peak);
+        DrawOn(fdc, state, peak);
         EXPECT_EQ(PixelsOf(fresh, kBlue), c.want) << "count " << c.result;
         ASSERT_EQ(fake.CallCount("ZOLV_GetObject"), 1);
         for (const FakeCall& call : fake.Calls()) {
@@ -334,10 +355,10 @@ TEST_F(OverlayTest, ObjectBoxesAreFramedInBlue) {
 TEST_F(OverlayTest, ObjectBoxesSkippedWhenHiddenOrAbsent) {
     fake.objects = {RECT{10, 20, 30, 40}};
     fake.SetResult("ZOLV_GetObject", 1);
-    state.m_bShowObject = 0;
+    state.view.m_bShowObject = 0;
     Draw();
     EXPECT_EQ(fake.CallCount("ZOLV_GetObject"), 0);
-    state.m_bShowObject = 1;
+    state.view.m_bShowObject = 1;
     fake.RemoveEntry("ZOLV_GetObject");
     Draw();
     EXPECT_TRUE(PixelsOf(img, kBlue).empty());
@@ -353,15 +374,15 @@ TEST_F(OverlayTest, TwoObjectsPushTwoTrailPointsObjectZeroFirst) {
     peak.area[0] = RECT{5, 15, 20, 30};
     peak.area[1] = RECT{190, 90, 210, 110};
     Draw();
-    EXPECT_EQ(state.m_nTraceHead, 3);
-    EXPECT_EQ(state.m_trace[1].x, 618);
-    EXPECT_EQ(state.m_trace[1].y, 40);
-    EXPECT_EQ(state.m_trace[2].x, 238);
-    EXPECT_EQ(state.m_trace[2].y, 200);
+    EXPECT_EQ(state.trail.m_nTraceHead, 3);
+    EXPECT_EQ(state.trail.m_trace[1].x, 618);
+    EXPECT_EQ(state.trail.m_trace[1].y, 40);
+    EXPECT_EQ(state.trail.m_trace[2].x, 238);
+    EXPECT_EQ(state.trail.m_trace[2].y, 200);
     // The selection comes from the first centre and does not start a pick.
-    EXPECT_EQ(state.m_ptSelect.x, 608);
-    EXPECT_EQ(state.m_ptSelect.y, 50);
-    EXPECT_EQ(state.m_bPickPending, 0);
+    EXPECT_EQ(state.pick.m_ptSelect.x, 608);
+    EXPECT_EQ(state.pick.m_ptSelect.y, 50);
+    EXPECT_EQ(state.pick.m_bPickPending, 0);
     // Both areas framed.
     const PixelSet cyan = PixelsOf(img, kCyan);
     EXPECT_EQ(cyan.count({X0 + 2 * (319 - 20), Y0 + 30}), 1u);
@@ -370,11 +391,11 @@ TEST_F(OverlayTest, TwoObjectsPushTwoTrailPointsObjectZeroFirst) {
     for (int f = 0; f < 8; ++f) {
         Draw();
     }
-    EXPECT_EQ(state.m_nTraceHead, 19);
-    EXPECT_EQ(state.m_nTraceTail, 0);
+    EXPECT_EQ(state.trail.m_nTraceHead, 19);
+    EXPECT_EQ(state.trail.m_nTraceTail, 0);
     Draw();
-    EXPECT_EQ(state.m_nTraceHead, 1);
-    EXPECT_EQ(state.m_nTraceTail, 2);
+    EXPECT_EQ(state.trail.m_nTraceHead, 1);
+    EXPECT_EQ(state.trail.m_nTraceTail, 2);
 }
 
 TEST_F(OverlayTest, SelectionTakenFromObjectOneWhenZeroIsAbsentAndKeptOnceSet) {
@@ -382,12 +403,12 @@ TEST_F(OverlayTest, SelectionTakenFromObjectOneWhenZeroIsAbsentAndKeptOnceSet) {
     peak.peak[1] = P(50.0f, 50.0f, 500.0f);
     peak.center[1] = P(60.0f, 70.0f, 510.0f);
     Draw();
-    EXPECT_EQ(state.m_ptSelect.x, 518);
-    EXPECT_EQ(state.m_ptSelect.y, 140);
+    EXPECT_EQ(state.pick.m_ptSelect.x, 518);
+    EXPECT_EQ(state.pick.m_ptSelect.y, 140);
     peak.center[1] = P(10.0f, 10.0f, 510.0f);
     Draw();
-    EXPECT_EQ(state.m_ptSelect.x, 518);
-    EXPECT_EQ(state.m_ptSelect.y, 140);
+    EXPECT_EQ(state.pick.m_ptSelect.x, 518);
+    EXPECT_EQ(state.pick.m_ptSelect.y, 140);
 }
 
 TEST_F(OverlayTest, TrailDrawsOnlyStrictlyInsideTheView) {
@@ -401,13 +422,13 @@ TEST_F(OverlayTest, TrailDrawsOnlyStrictlyInsideTheView) {
         {{100, 477}, true},      {{100, 478}, false},        {{INT_MIN, 100}, false},
         {{100, INT_MAX}, false}, {{INT_MAX, INT_MIN}, false}};
     for (const Case& c : cases) {
-        FrameState s;
-        s.m_rcView = state.m_rcView;
-        PushTrace(s, c.pt);
+        OverlayState s;
+        s.view = state.view;
+        PushTrace(s.trail, c.pt);
         CClientImage fresh(700, 520, kBack);
         CDrawContext fdc(fresh);
         PeakInfo none{};
-        DrawTrackingOverlay(g_cam, s, fdc, items, none);
+        DrawOn(fdc, s, none);
         const PixelSet want =
             c.drawn ? Square(X0 + c.pt.x - 2, Y0 + c.pt.y - 2, X0 + c.pt.x + 2, Y0 + c.pt.y + 2)
                     : PixelSet{};
@@ -417,12 +438,12 @@ TEST_F(OverlayTest, TrailDrawsOnlyStrictlyInsideTheView) {
 
 TEST_F(OverlayTest, TrailShowsTheLastEighteenPushesAndOnlyWhenEnabled) {
     for (int k = 0; k < 25; ++k) {
-        PushTrace(state, POINT{10 + 20 * k, 100});
+        PushTrace(state.trail, POINT{10 + 20 * k, 100});
     }
-    state.m_bShowTrace = 0;
+    state.view.m_bShowTrace = 0;
     Draw();
     EXPECT_TRUE(PixelsOf(img, kYellow).empty());
-    state.m_bShowTrace = 1;
+    state.view.m_bShowTrace = 1;
     Draw();
     PixelSet want;
     for (int k = 7; k < 25; ++k) {
@@ -437,7 +458,7 @@ TEST_F(OverlayTest, ArrowWingsEndWhereTheSinglePrecisionFormulaPutsThem) {
     // Peak maps to (537, 141), centre to (517, 80): dx 20, dy 61.
     peak.peak[0] = P(50.3f, 70.9f, 500.0f);
     peak.center[0] = P(60.1f, 40.2f, 520.0f);
-    state.m_bShowTrace = 0;
+    state.view.m_bShowTrace = 0;
     Draw();
     const PixelSet red = PixelsOf(img, kRed);
     // Wing ends (519, 113) and (534, 108); the 2-pixel pen covers the end point itself and the
@@ -456,7 +477,7 @@ TEST_F(OverlayTest, ZeroLengthArrowHasNoWings) {
     peak.valid[0] = 1;
     peak.peak[0] = P(100.0f, 100.0f, 500.0f);
     peak.center[0] = P(99.8f, 100.4f, 500.0f);  // same view pixel
-    state.m_bShowTrace = 0;
+    state.view.m_bShowTrace = 0;
     Draw();
     EXPECT_EQ(PixelsOf(img, kRed), Square(X0 + 434, Y0 + 196, X0 + 442, Y0 + 204));
 }
@@ -477,13 +498,13 @@ TEST_F(OverlayTest, HostileRecordDrawsOnlyInsideAndKeepsSaturatedPositions) {
     peak.center[1] = P(kNaN, kNaN, kNaN);
     Draw();
     Draw();
-    EXPECT_EQ(state.m_nTraceHead, 5);
-    EXPECT_EQ(state.m_trace[1].x, 0);
-    EXPECT_EQ(state.m_trace[1].y, INT_MAX);
-    EXPECT_EQ(state.m_trace[2].x, INT_MIN);
-    EXPECT_EQ(state.m_trace[2].y, INT_MIN);
-    EXPECT_EQ(state.m_ptSelect.x, INT_MAX);
-    EXPECT_EQ(state.m_ptSelect.y, INT_MAX);
+    EXPECT_EQ(state.trail.m_nTraceHead, 5);
+    EXPECT_EQ(state.trail.m_trace[1].x, 0);
+    EXPECT_EQ(state.trail.m_trace[1].y, INT_MAX);
+    EXPECT_EQ(state.trail.m_trace[2].x, INT_MIN);
+    EXPECT_EQ(state.trail.m_trace[2].y, INT_MIN);
+    EXPECT_EQ(state.pick.m_ptSelect.x, INT_MAX);
+    EXPECT_EQ(state.pick.m_ptSelect.y, INT_MAX);
     EXPECT_EQ(items.Text(IDC_CENTER_POINT), "x:-2147483648, y:2147483647, z:-2147483648");
     // box[1] maps to (INT_MIN, -10, 438, 20): its right and bottom edges show.
     const PixelSet cyan = PixelsOf(img, kCyan);

@@ -11,10 +11,10 @@
 // The test platform of this system's toolkit, which AfxWinMain is handed here.
 #if defined(_WIN32)
 #include "platform/WinTypes.h"
-#include "platform/win32/testing/Win32TestPlatform.h"
+#include "tests/support/win32/Win32TestPlatform.h"
 using CTestPlatform = CWin32TestPlatform;
 #else
-#include "platform/qt/testing/QtTestPlatform.h"
+#include "tests/support/qt/QtTestPlatform.h"
 using CTestPlatform = CQtTestPlatform;
 #endif
 

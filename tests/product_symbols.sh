@@ -8,7 +8,7 @@ if [ -z "$symbols" ]; then
     echo "no symbols read from $viewer" >&2
     exit 1
 fi
-forbidden='CDialogDriver|QtDialogDriver|RunModalWithDriver|ModalScript|SetZeroAllocFailure|ManualClock|MessageBoxHook|FakeCamera|TestPlatform|HostileFrameRig|RecordingDialogItems|testing::'
+forbidden='CDialogDriver|QtDialogDriver|RunModalWithDriver|ModalScript|SetZeroAllocFailure|ManualClock|MessageBoxHook|FakeCamera|TestPlatform|TestBackend|DriverHolder|HostileFrameRig|RecordingDialogItems|testing::'
 if hits=$(grep -E "$forbidden" <<<"$symbols"); then
     echo "test code in the viewer:" >&2
     echo "$hits" | head -n 20 >&2

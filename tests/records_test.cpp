@@ -7,7 +7,7 @@
 #include "camera/Records.h"
 #include "platform/ZeroAlloc.h"
 #include "tests/support/ZeroAllocSwitch.h"
-#include "ui/ViewerState.h"
+#include "ui/MainDialog.h"
 
 namespace {
 
@@ -76,35 +76,39 @@ TEST(PeakInfoTest, FieldsSitWhereTheLibraryWritesThem) {
     EXPECT_EQ(info.area[1].left, -3);
 }
 
+// The state the dialog starts from, part by part.
 TEST(ViewerStateTest, StartValues) {
-    ViewerState st;
-    EXPECT_EQ(ResourceIdOfIcon(st.m_hIcon), 128);
+    const CzolvEYE3DUSB_SampleDlg dlg;
+    EXPECT_EQ(ResourceIdOfIcon(dlg.m_hIcon), 128);
+    EXPECT_EQ(dlg.m_nZoom, 50);
+    EXPECT_FALSE(dlg.m_session.Library().IsLoaded());
+    EXPECT_FALSE(dlg.m_session.IsRunning());
+    const DepthTable& table = dlg.m_session.Table();
+    EXPECT_TRUE(std::all_of(table.m_zdTable.begin(), table.m_zdTable.end(),
+                            [](int32_t v) { return v == 0; }));
+    EXPECT_EQ(table.m_nZdType, 0);
+
+    const FrameState& st = dlg.m_frame;
     for (const auto& fb : st.m_frameBuf) {
         EXPECT_EQ(fb, nullptr);
     }
-    EXPECT_FALSE(st.m_hCamLib.IsLoaded());
-    EXPECT_EQ(st.m_rcView.left, 0);
-    EXPECT_EQ(st.m_rcView.bottom, 0);
-    EXPECT_EQ(st.m_bRunning, 0);
-    EXPECT_EQ(st.m_nDepthRange, 2000);
-    EXPECT_EQ(st.m_nZoom, 50);
-    EXPECT_EQ(st.m_bShowObject, 1);
-    EXPECT_EQ(st.m_ptSelect.x, 0);
-    EXPECT_EQ(st.m_ptSelect.y, 0);
-    EXPECT_EQ(st.m_nSegmentDepth, 0);
-    EXPECT_EQ(st.m_bPickPending, 0);
-    EXPECT_EQ(st.m_bShowRaw, 0);
-    EXPECT_EQ(st.m_bShowSegment, 0);
-    EXPECT_EQ(st.m_bShowTrace, 1);
-    EXPECT_EQ(st.m_nFrameCount, 0);
-    EXPECT_EQ(st.m_nLastClock, 0);
-    EXPECT_TRUE(
-        std::all_of(st.m_zdTable.begin(), st.m_zdTable.end(), [](int32_t v) { return v == 0; }));
-    EXPECT_EQ(st.m_nZdType, 0);
-    EXPECT_TRUE(std::all_of(st.m_trace.begin(), st.m_trace.end(),
+    EXPECT_EQ(st.view.m_rcView.left, 0);
+    EXPECT_EQ(st.view.m_rcView.bottom, 0);
+    EXPECT_EQ(st.view.m_nDepthRange, 2000);
+    EXPECT_EQ(st.view.m_bShowObject, 1);
+    EXPECT_EQ(st.view.m_bShowRaw, 0);
+    EXPECT_EQ(st.view.m_bShowSegment, 0);
+    EXPECT_EQ(st.view.m_bShowTrace, 1);
+    EXPECT_EQ(st.pick.m_ptSelect.x, 0);
+    EXPECT_EQ(st.pick.m_ptSelect.y, 0);
+    EXPECT_EQ(st.pick.m_nSegmentDepth, 0);
+    EXPECT_EQ(st.pick.m_bPickPending, 0);
+    EXPECT_EQ(st.rate.m_nFrameCount, 0);
+    EXPECT_EQ(st.rate.m_nLastClock, 0);
+    EXPECT_TRUE(std::all_of(st.trail.m_trace.begin(), st.trail.m_trace.end(),
                             [](POINT p) { return p.x == 0 && p.y == 0; }));
-    EXPECT_EQ(st.m_nTraceTail, 0);
-    EXPECT_EQ(st.m_nTraceHead, 1);
+    EXPECT_EQ(st.trail.m_nTraceTail, 0);
+    EXPECT_EQ(st.trail.m_nTraceHead, 1);
     EXPECT_EQ(g_nPType, 0);
     EXPECT_EQ(g_nCamMode, 0);
 }

@@ -8,10 +8,10 @@
 #include "camera/LibrarySearch.h"
 #include "pipeline/DepthTip.h"
 #include "pipeline/Display.h"
-#include "pipeline/FrameHandler.h"
 #include "pipeline/StatusView.h"
 #include "platform/DrawContext.h"
 #include "res/Resource.h"
+#include "ui/DialogFrame.h"
 #include "ui/MainTemplate.h"
 
 namespace {
@@ -25,19 +25,14 @@ constexpr int kViewHeight = 480;
 
 constexpr int kDepthSliderMin = 200;
 constexpr int kDepthSliderMax = 6000;
-constexpr int kNearLimitMm = 200;
 
 // Product types 0 and 1 measure less far than the others.
 constexpr int kSliderMaxPType0 = 2999;
 constexpr int kSliderMaxPType1 = 4999;
 
-constexpr int kInitArg3 = -1;
-constexpr int kInitArg4 = 30;
-
 // Watches the stream once a second for frames and for the camera itself.
 constexpr UINT_PTR kCameraWatchTimer = 1;
 constexpr UINT kCameraWatchMs = 1000;
-constexpr int kNoFramesMs = 1000;
 
 const CSteadyClock g_steadyClock;
 
@@ -61,12 +56,14 @@ ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
 
 CzolvEYE3DUSB_SampleDlg::CzolvEYE3DUSB_SampleDlg()
-    : CDialog(MainDialogTemplate()), m_pClock(&g_steadyClock) {}
+    : CDialog(MainDialogTemplate()),
+      m_hIcon(IconFromResource(IDR_MAINFRAME)),
+      m_pClock(&g_steadyClock) {}
 
 CzolvEYE3DUSB_SampleDlg::~CzolvEYE3DUSB_SampleDlg() {
     // Normally done on WM_DESTROY; here only if the window never got that far, so that g_cam
     // never keeps entries of a library that is gone.
-    CloseCamera();
+    m_session.Close();
 }
 
 bool CzolvEYE3DUSB_SampleDlg::LoadCameraLibraryInto(CModule& module) {
@@ -90,20 +87,21 @@ int CzolvEYE3DUSB_SampleDlg::OnInitDialog() {
     const RECT rcFrame = GetDlgItemRect(IDC_IMAGE_FRAME);
     MoveDlgItem(IDC_IMAGE_FRAME, RECT{rcFrame.left, rcFrame.top, rcFrame.left + kImageFrameWidth,
                                       rcFrame.top + kImageFrameHeight});
-    m_rcView = RECT{rcFrame.left + kViewInset, rcFrame.top + kViewInset,
-                    rcFrame.left + kViewInset + kViewWidth, rcFrame.top + kViewInset + kViewHeight};
+    m_frame.view.m_rcView =
+        RECT{rcFrame.left + kViewInset, rcFrame.top + kViewInset,
+             rcFrame.left + kViewInset + kViewWidth, rcFrame.top + kViewInset + kViewHeight};
 
     CheckDlgButton(IDC_VGA, 1);
 
     SetSliderRange(IDC_DEPTH_SLIDER, kDepthSliderMin, kDepthSliderMax, false);
-    SetSliderPos(IDC_DEPTH_SLIDER, m_nDepthRange, true);
-    SetDlgItemInt(IDC_DEPTH_VALUE, m_nDepthRange);
+    SetSliderPos(IDC_DEPTH_SLIDER, m_frame.view.m_nDepthRange, true);
+    SetDlgItemInt(IDC_DEPTH_VALUE, m_frame.view.m_nDepthRange);
 
     CheckDlgButton(IDC_SHOW_OBJECT, 1);
     CheckDlgButton(IDC_SHOW_TRACE, 1);
 
     bool bBuffers = true;
-    if (m_frameBuf[0] == nullptr) {
+    if (m_frame.m_frameBuf[0] == nullptr) {
         bBuffers = AllocateFrameBuffers();
         if (!bBuffers) {
             MessageBox("Memory allocation error");
@@ -112,13 +110,13 @@ int CzolvEYE3DUSB_SampleDlg::OnInitDialog() {
     // The depth under the mouse needs its own copy of each frame's small image. Without the
     // memory for it the viewer runs as it does otherwise, only without the tip.
     if (bBuffers) {
-        m_smallCopy.Allocate();
+        m_frame.m_smallCopy.Allocate();
     }
 
     // Without buffers the camera has nowhere to write, so the connection is not opened and
     // the dialog runs as it does without a library.
     if (!bBuffers) {
-        g_cam = CameraApi{};
+        m_session.Unload();
     } else if (!OpenCamera()) {
         return -1;
     }
@@ -131,26 +129,12 @@ int CzolvEYE3DUSB_SampleDlg::OnInitDialog() {
     }
     SetSliderRange(IDC_DEPTH_SLIDER, kDepthSliderMin, nSliderMax, false);
 
-    if (g_cam.ZOLV_SetResolution != nullptr) {
-        g_cam.ZOLV_SetResolution(0, 640, 480);
-    }
-    if (g_cam.ZOLV_SetZoom != nullptr) {
-        g_cam.ZOLV_SetZoom(m_nZoom);
-    }
-    if (g_cam.ZOLV_SetDepthRange != nullptr) {
-        g_cam.ZOLV_SetDepthRange(kNearLimitMm, m_nDepthRange);
-    }
-    if (g_cam.ZOLV_SetEnableNear != nullptr) {
-        g_cam.ZOLV_SetEnableNear(1);
-    }
-    if (g_cam.ZOLV_LoadZDTable != nullptr) {
-        m_nZdType = g_cam.ZOLV_LoadZDTable(m_zdTable.data(), 0);
-    }
+    m_session.ApplySettings(CurrentSettings());
     return 1;
 }
 
 bool CzolvEYE3DUSB_SampleDlg::AllocateFrameBuffers() {
-    for (FrameBufferPtr& fb : m_frameBuf) {
+    for (FrameBufferPtr& fb : m_frame.m_frameBuf) {
         fb = AllocFrameBuffer();  // zero-filled, header written
         if (fb == nullptr) {
             FreeFrameBuffers();
@@ -161,55 +145,46 @@ bool CzolvEYE3DUSB_SampleDlg::AllocateFrameBuffers() {
 }
 
 void CzolvEYE3DUSB_SampleDlg::FreeFrameBuffers() {
-    for (FrameBufferPtr& fb : m_frameBuf) {
+    for (FrameBufferPtr& fb : m_frame.m_frameBuf) {
         fb.reset();
     }
 }
 
 bool CzolvEYE3DUSB_SampleDlg::OpenCamera() {
-    if (!LoadCameraLibraryInto(m_hCamLib)) {
-        m_hCamLib.Free();
-        g_cam = CameraApi{};
+    if (!LoadCameraLibraryInto(m_session.Library())) {
+        m_session.Unload();
         // Names the file this system loads: the one the user has to put in place.
         MessageBox(std::string(kCameraLibraryName) + " load error!");
         return true;
     }
-    if (g_cam.InitZolvCam == nullptr) {
-        return true;
-    }
-    if (g_cam.ZOLV_IsCameraConnected != nullptr && g_cam.ZOLV_IsCameraConnected() == 0) {
-        MessageBox("Please connect zolvEYE 3D USB Camera to run!");
-        return false;
-    }
-
-    g_nPType = g_cam.ZOLV_GetPType != nullptr ? g_cam.ZOLV_GetPType(0) : 0;
-    g_nCamMode = g_nPType != 0 ? 2 : 0;
-
-    const int nResult = g_cam.InitZolvCam(GetFrameReadyTarget(WM_FRAME_READY), WM_FRAME_READY,
-                                          kInitArg3, kInitArg4, m_frameBuf[0].get(),
-                                          m_frameBuf[1].get(), m_frameBuf[2].get(), g_nCamMode);
-    if (nResult == 0) {
-        MessageBox("Error Initilizing zolvEYE Camera!");
-        UnloadCameraLibrary(m_hCamLib);
+    FrameBuffer* pBuf[3] = {m_frame.m_frameBuf[0].get(), m_frame.m_frameBuf[1].get(),
+                            m_frame.m_frameBuf[2].get()};
+    switch (m_session.Open(GetFrameReadyTarget(WM_FRAME_READY), WM_FRAME_READY, pBuf)) {
+        case CameraOpen::kNoCamera:
+            MessageBox("Please connect zolvEYE 3D USB Camera to run!");
+            return false;
+        case CameraOpen::kInitFailed:
+            MessageBox("Error Initilizing zolvEYE Camera!");
+            m_session.Unload();
+            return true;
+        case CameraOpen::kOpened:
+        case CameraOpen::kNoConnection:
+            break;
     }
     return true;
 }
 
-void CzolvEYE3DUSB_SampleDlg::CloseCamera() {
-    if (m_hCamLib.IsLoaded()) {
-        if (g_cam.ZOLV_StopCam != nullptr) {
-            g_cam.ZOLV_StopCam(0);
-        }
-        if (g_cam.ExitZolvCam != nullptr) {
-            g_cam.ExitZolvCam();
-        }
-        UnloadCameraLibrary(m_hCamLib);
-    }
+CameraSettings CzolvEYE3DUSB_SampleDlg::CurrentSettings() const {
+    CameraSettings settings;
+    settings.bQvga = IsDlgButtonChecked(IDC_VGA) != 0 ? 0 : 1;
+    settings.nZoom = m_nZoom;
+    settings.nDepthRange = m_frame.view.m_nDepthRange;
+    return settings;
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnDestroy() {
     CDialog::OnDestroy();
-    CloseCamera();
+    m_session.Close();
     FreeFrameBuffers();
     // The tip goes with the window.
     m_bTipShown = 0;
@@ -217,9 +192,9 @@ void CzolvEYE3DUSB_SampleDlg::OnDestroy() {
 }
 
 LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
-    m_nLastFrameClock = m_pClock->GetTickCount();
+    m_session.FrameArrived(m_pClock->GetTickCount());
     CDrawContext dc(ClientImage());
-    HandleFrameReady(g_cam, *this, dc, *this, *m_pClock);
+    RunFrame(g_cam, m_frame, m_session.Table(), dc, *this, *m_pClock);
     const RECT rcDirty = dc.TakeDirtyRect();
     if (rcDirty.right > rcDirty.left && rcDirty.bottom > rcDirty.top) {
         Invalidate(rcDirty);
@@ -230,58 +205,35 @@ LRESULT CzolvEYE3DUSB_SampleDlg::OnFrameReady(WPARAM, LPARAM) {
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnStartStop() {
-    if (m_bCameraGone != 0 && m_bRunning == 0) {
+    if (m_session.IsCameraGone() && !m_session.IsRunning()) {
         // One try, never a wait: the camera is back and streams again, or the view says not.
-        m_bResumeOnReturn = 1;
-        if (g_cam.ZOLV_IsCameraConnected == nullptr || g_cam.ZOLV_IsCameraConnected() == 0 ||
-            !ReopenCamera()) {
+        m_session.ResumeOnReturn();
+        if (!m_session.IsCameraThere() || !ReopenCamera()) {
             ShowViewStatus("CAMERA STILL DISCONNECTED");
         }
         return;
     }
-    m_nFrameCount = 0;
-    m_nLastClock = m_pClock->GetTickCount();
-    m_nLastFrameClock = m_nLastClock;
+    m_frame.rate.m_nFrameCount = 0;
+    m_frame.rate.m_nLastClock = m_pClock->GetTickCount();
 
-    if (m_bRunning == 0) {
-        const int nQvga = IsDlgButtonChecked(IDC_VGA) != 0 ? 0 : 1;
-        if (g_cam.ZOLV_SetResolution != nullptr) {
-            if (nQvga == 0) {
-                g_cam.ZOLV_SetResolution(0, 640, 480);
-            } else {
-                g_cam.ZOLV_SetResolution(0, 320, 240);
-            }
-        }
-        if (g_cam.ZOLV_LoadZDTable != nullptr) {
-            m_nZdType = g_cam.ZOLV_LoadZDTable(m_zdTable.data(), nQvga);
-        }
-        if (g_cam.ZOLV_StartCam != nullptr) {
-            g_cam.ZOLV_StartCam(0);
-        }
-        if (g_cam.ZOLV_SetSavingMode != nullptr) {
-            g_cam.ZOLV_SetSavingMode(0);
-        }
-        m_bRunning = 1;
+    if (!m_session.IsRunning()) {
+        const bool bWatch = m_session.Start(CurrentSettings(), m_frame.rate.m_nLastClock);
         EnableDlgItem(IDC_VGA, false);
         EnableDlgItem(IDC_QVGA, false);
-        // Only a library that can say whether its camera is there is watched.
-        if (g_cam.ZOLV_IsCameraConnected != nullptr) {
+        if (bWatch) {
             SetTimer(kCameraWatchTimer, kCameraWatchMs);
         }
     } else {
-        if (g_cam.ZOLV_StopCam != nullptr) {
-            g_cam.ZOLV_StopCam(0);
-        }
-        m_bRunning = 0;
+        const bool bEndWatch = m_session.Stop();
         EnableDlgItem(IDC_VGA, true);
         EnableDlgItem(IDC_QVGA, true);
         // A stopped stream has no rate; the last picture stays.
         SetDlgItemInt(IDC_FPS, 0);
-        if (m_bCameraGone == 0) {
+        if (bEndWatch) {
             KillTimer(kCameraWatchTimer);
         }
     }
-    SetDlgItemText(IDOK, m_bRunning == 1 ? "Stop" : "Start");
+    SetDlgItemText(IDOK, m_session.IsRunning() ? "Stop" : "Start");
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnDepthRangeDraw(NMHDR*, LRESULT* pResult) {
@@ -289,37 +241,36 @@ void CzolvEYE3DUSB_SampleDlg::OnDepthRangeDraw(NMHDR*, LRESULT* pResult) {
         *pResult = CDRF_DODEFAULT;
     }
     const int nPos = GetSliderPos(IDC_DEPTH_SLIDER);
-    m_nDepthRange = nPos;
+    m_frame.view.m_nDepthRange = nPos;
     SetDlgItemInt(IDC_DEPTH_VALUE, nPos);
-    if (g_cam.ZOLV_SetDepthRange != nullptr) {
-        g_cam.ZOLV_SetDepthRange(kNearLimitMm, nPos);
-    }
+    m_session.SetDepthRange(nPos);
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnShowRaw() {
-    m_bShowRaw = IsDlgButtonChecked(IDC_SHOW_RAW);
+    m_frame.view.m_bShowRaw = IsDlgButtonChecked(IDC_SHOW_RAW);
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnShowObject() {
-    m_bShowObject = IsDlgButtonChecked(IDC_SHOW_OBJECT);
+    m_frame.view.m_bShowObject = IsDlgButtonChecked(IDC_SHOW_OBJECT);
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnShowSegment() {
-    m_bShowSegment = IsDlgButtonChecked(IDC_SHOW_SEGMENT);
+    m_frame.view.m_bShowSegment = IsDlgButtonChecked(IDC_SHOW_SEGMENT);
     // The next tracked centre becomes the selection again.
-    m_ptSelect = POINT{0, 0};
+    m_frame.pick.m_ptSelect = POINT{0, 0};
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnShowTrace() {
-    m_bShowTrace = IsDlgButtonChecked(IDC_SHOW_TRACE);
+    m_frame.view.m_bShowTrace = IsDlgButtonChecked(IDC_SHOW_TRACE);
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnLButtonDown(unsigned nFlags, POINT point) {
     // Strictly inside: a click on the view's border line picks nothing.
-    if (m_rcView.left < point.x && point.x < m_rcView.right && m_rcView.top < point.y &&
-        point.y < m_rcView.bottom) {
-        m_ptSelect = POINT{point.x - m_rcView.left, point.y - m_rcView.top};
-        m_bPickPending = 1;
+    const RECT& rcView = m_frame.view.m_rcView;
+    if (rcView.left < point.x && point.x < rcView.right && rcView.top < point.y &&
+        point.y < rcView.bottom) {
+        m_frame.pick.m_ptSelect = POINT{point.x - rcView.left, point.y - rcView.top};
+        m_frame.pick.m_bPickPending = 1;
     }
     // A click hides the tip, as it hides any tip, until the pointer moves again.
     m_bTipDismissed = 1;
@@ -342,9 +293,10 @@ void CzolvEYE3DUSB_SampleDlg::OnMouseLeave() {
 void CzolvEYE3DUSB_SampleDlg::UpdateDepthTip() {
     DepthTip tip;
     if (m_bPointerIn != 0 && m_bTipDismissed == 0) {
-        const FrameBuffer* pDisplay = m_frameBuf[kDisplayBuffer].get();
+        const FrameBuffer* pDisplay = m_frame.m_frameBuf[kDisplayBuffer].get();
         const FrameSize shown = pDisplay != nullptr ? ReadFrameSize(*pDisplay) : FrameSize{0, 0};
-        tip = DepthTipAt(m_smallCopy, shown, m_rcView, m_ptPointer, m_bCameraGone != 0);
+        tip = DepthTipAt(m_frame.m_smallCopy, shown, m_frame.view.m_rcView, m_ptPointer,
+                         m_session.IsCameraGone());
     }
     if (!tip.bShow) {
         if (m_bTipShown != 0) {
@@ -376,40 +328,27 @@ void CzolvEYE3DUSB_SampleDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CzolvEYE3DUSB_SampleDlg::WatchCamera() {
-    if (g_cam.ZOLV_IsCameraConnected == nullptr) {
-        KillTimer(kCameraWatchTimer);
-        return;
-    }
-    if (m_bCameraGone != 0) {
-        if (g_cam.ZOLV_IsCameraConnected() != 0) {
+    switch (m_session.Watch(m_pClock->GetTickCount())) {
+        case CameraWatch::kStopWatching:
+            KillTimer(kCameraWatchTimer);
+            break;
+        case CameraWatch::kBack:
             ReopenCamera();
-        }
-        return;
-    }
-    if (m_bRunning == 0) {
-        KillTimer(kCameraWatchTimer);
-        return;
-    }
-    // The tick count wraps like a 32-bit counter; the difference is taken modulo 2^32.
-    const uint32_t now = static_cast<uint32_t>(m_pClock->GetTickCount());
-    const int32_t sinceFrame = static_cast<int32_t>(now - static_cast<uint32_t>(m_nLastFrameClock));
-    if (sinceFrame < kNoFramesMs) {
-        return;
-    }
-    SetDlgItemInt(IDC_FPS, 0);
-    if (g_cam.ZOLV_IsCameraConnected() == 0) {
-        OnCameraGone();
+            break;
+        case CameraWatch::kFine:
+            break;
+        case CameraWatch::kNoFrames:
+            SetDlgItemInt(IDC_FPS, 0);
+            break;
+        case CameraWatch::kGone:
+            SetDlgItemInt(IDC_FPS, 0);
+            OnCameraGone();
+            break;
     }
 }
 
 void CzolvEYE3DUSB_SampleDlg::OnCameraGone() {
-    // Stopped as Stop stops it; the timer goes on looking for the camera.
-    if (g_cam.ZOLV_StopCam != nullptr) {
-        g_cam.ZOLV_StopCam(0);
-    }
-    m_bRunning = 0;
-    m_bCameraGone = 1;
-    m_bResumeOnReturn = 1;
+    // The session stopped the stream as Stop stops it; the timer goes on looking for the camera.
     EnableDlgItem(IDC_VGA, true);
     EnableDlgItem(IDC_QVGA, true);
     SetDlgItemText(IDOK, "Start");
@@ -422,38 +361,14 @@ void CzolvEYE3DUSB_SampleDlg::OnCameraGone() {
 }
 
 bool CzolvEYE3DUSB_SampleDlg::ReopenCamera() {
-    if (g_cam.ExitZolvCam != nullptr) {
-        g_cam.ExitZolvCam();
-    }
-    if (g_cam.InitZolvCam != nullptr &&
-        g_cam.InitZolvCam(GetFrameReadyTarget(WM_FRAME_READY), WM_FRAME_READY, kInitArg3, kInitArg4,
-                          m_frameBuf[0].get(), m_frameBuf[1].get(), m_frameBuf[2].get(),
-                          g_nCamMode) == 0) {
-        return false;  // still gone; the next tick tries again
-    }
     // The settings the connection had: resolution and depth table as the radio buttons say,
     // zoom, depth range and near mode.
-    const int nQvga = IsDlgButtonChecked(IDC_VGA) != 0 ? 0 : 1;
-    if (g_cam.ZOLV_SetResolution != nullptr) {
-        g_cam.ZOLV_SetResolution(0, nQvga == 0 ? 640 : 320, nQvga == 0 ? 480 : 240);
+    if (!m_session.Reopen(CurrentSettings())) {
+        return false;  // still gone; the next tick tries again
     }
-    if (g_cam.ZOLV_SetZoom != nullptr) {
-        g_cam.ZOLV_SetZoom(m_nZoom);
-    }
-    if (g_cam.ZOLV_SetDepthRange != nullptr) {
-        g_cam.ZOLV_SetDepthRange(kNearLimitMm, m_nDepthRange);
-    }
-    if (g_cam.ZOLV_SetEnableNear != nullptr) {
-        g_cam.ZOLV_SetEnableNear(1);
-    }
-    if (g_cam.ZOLV_LoadZDTable != nullptr) {
-        m_nZdType = g_cam.ZOLV_LoadZDTable(m_zdTable.data(), nQvga);
-    }
-    m_bCameraGone = 0;
     UpdateDepthTip();
     KillTimer(kCameraWatchTimer);
-    if (m_bResumeOnReturn != 0) {
-        m_bResumeOnReturn = 0;
+    if (m_session.TakeResume()) {
         OnStartStop();  // starts the stream and the watch again
     }
     return true;
@@ -462,10 +377,10 @@ bool CzolvEYE3DUSB_SampleDlg::ReopenCamera() {
 void CzolvEYE3DUSB_SampleDlg::ShowViewStatus(std::string_view text) {
     CDrawContext dc(ClientImage());
     // From the last picture each time, so that a second message replaces the first.
-    if (const FrameBuffer* pDisplay = m_frameBuf[kDisplayBuffer].get()) {
-        ShowFrameMirrored(dc, *pDisplay, m_rcView);
+    if (const FrameBuffer* pDisplay = m_frame.m_frameBuf[kDisplayBuffer].get()) {
+        ShowFrameMirrored(dc, *pDisplay, m_frame.view.m_rcView);
     }
-    DrawViewStatus(dc, m_rcView, text);
+    DrawViewStatus(dc, m_frame.view.m_rcView, text);
     const RECT rcDirty = dc.TakeDirtyRect();
     if (rcDirty.right > rcDirty.left && rcDirty.bottom > rcDirty.top) {
         Invalidate(rcDirty);

@@ -1,44 +1,35 @@
 #include "pipeline/simd/ColourDispatch.h"
 
-#include "pipeline/simd/ColourForms.h"
+#include "pipeline/simd/ColourLevelTables.h"
 #include "platform/simd/SimdDispatch.h"
 
 namespace {
 
-// Calls visit(to's entry, from's entry) for kernel: the entries of one kernel have one type.
-template <typename Visit>
-void WithEntries(ColourKernels& to, const ColourKernels& from, ColourKernel kernel, Visit visit) {
-    switch (kernel) {
-        case ColourKernel::kDepthRow:
-            return visit(to.depthRow, from.depthRow);
-        case ColourKernel::kDepthPairRows:
-            return visit(to.depthPairRows, from.depthPairRows);
-        case ColourKernel::kDepthBlockRow:
-            return visit(to.depthBlockRow, from.depthBlockRow);
-        case ColourKernel::kWordsClamped:
-            return visit(to.wordsClamped, from.wordsClamped);
-        case ColourKernel::kWordsShifted:
-            return visit(to.wordsShifted, from.wordsShifted);
-        case ColourKernel::kBytes:
-            return visit(to.bytes, from.bytes);
-        case ColourKernel::kBytesKeeping:
-            return visit(to.bytesKeeping, from.bytesKeeping);
+// Calls visit(to's entry, from's entry) for kernel.
+struct Entries {
+    template <typename Fn>
+    static void Visit(ColourKernels& to, const ColourKernels& from, ColourKernel kernel, Fn visit) {
+        switch (kernel) {
+            case ColourKernel::kDepthRow:
+                return visit(to.depthRow, from.depthRow);
+            case ColourKernel::kDepthPairRows:
+                return visit(to.depthPairRows, from.depthPairRows);
+            case ColourKernel::kDepthBlockRow:
+                return visit(to.depthBlockRow, from.depthBlockRow);
+            case ColourKernel::kWordsClamped:
+                return visit(to.wordsClamped, from.wordsClamped);
+            case ColourKernel::kWordsShifted:
+                return visit(to.wordsShifted, from.wordsShifted);
+            case ColourKernel::kBytes:
+                return visit(to.bytes, from.bytes);
+            case ColourKernel::kBytesKeeping:
+                return visit(to.bytesKeeping, from.bytesKeeping);
+        }
     }
-}
+};
 
-bool Has(const ColourKernels& t, ColourKernel kernel) {
-    bool bHas = false;
-    ColourKernels unused{};
-    WithEntries(unused, t, kernel, [&](auto&, auto entry) { bHas = entry != nullptr; });
-    return bHas;
-}
-
-void Copy(ColourKernels& to, const ColourKernels& from, ColourKernel kernel) {
-    WithEntries(to, from, kernel, [](auto& entry, auto source) { entry = source; });
-}
-
-constexpr KernelFamily<ColourKernels, ColourKernel> kFamily{&ColourKernelsWrittenFor, &Has, &Copy,
-                                                            kColourKernelCount};
+constexpr KernelFamily<ColourKernels, ColourKernel> kFamily{
+    &ColourKernelsWrittenFor, &HasKernel<Entries>, &CopyKernel<Entries>, kColourKernelCount};
 
 // Kernels whose AVX-512 form gathers its table entries.
 bool Gathers(ColourKernel kernel) {

@@ -7,7 +7,7 @@
 // loads and stores keep every row end exact.
 #include <immintrin.h>
 
-#include "pipeline/simd/ColourForms.h"
+#include "pipeline/simd/ColourLevelTables.h"
 
 namespace {
 

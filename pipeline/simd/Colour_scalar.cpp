@@ -2,7 +2,7 @@
 // too), and the only form of blocks wider than two pixels.
 #include <cstring>
 
-#include "pipeline/simd/ColourForms.h"
+#include "pipeline/simd/ColourLevelTables.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "pipeline/simd/ColourChunks.h"
-#include "pipeline/simd/ColourForms.h"
+#include "pipeline/simd/ColourChunkLoops.h"
+#include "pipeline/simd/ColourLevelTables.h"
 
 namespace {
 

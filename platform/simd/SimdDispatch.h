@@ -15,6 +15,21 @@ struct KernelFamily {
     int count;
 };
 
+// Has and Copy of a family whose Entries::Visit(to, from, kernel, visit) calls visit with the
+// two tables' entries of one kernel (the entries of one kernel have one type).
+template <typename Entries, typename Table, typename Kernel>
+bool HasKernel(const Table& table, Kernel kernel) {
+    bool bHas = false;
+    Table unused{};
+    Entries::Visit(unused, table, kernel, [&](auto&, auto entry) { bHas = entry != nullptr; });
+    return bHas;
+}
+
+template <typename Entries, typename Table, typename Kernel>
+void CopyKernel(Table& to, const Table& from, Kernel kernel) {
+    Entries::Visit(to, from, kernel, [](auto& entry, auto source) { entry = source; });
+}
+
 // The first level of order (fastest first) that cpu runs and that has a form of kernel; the
 // scalar level, which has every form, when none does.
 template <typename Table, typename Kernel>

@@ -1,38 +1,28 @@
 #include "platform/simd/StretchDispatch.h"
 
 #include "platform/simd/SimdDispatch.h"
-#include "platform/simd/StretchForms.h"
+#include "platform/simd/StretchLevelTables.h"
 
 namespace {
 
-bool Has(const StretchKernels& t, StretchKernel kernel) {
-    switch (kernel) {
-        case StretchKernel::kReverse:
-            return t.reverse != nullptr;
-        case StretchKernel::kReversePairs:
-            return t.reversePairs != nullptr;
-        case StretchKernel::kMapped:
-            return t.mapped != nullptr;
+// Calls visit(to's entry, from's entry) for kernel.
+struct Entries {
+    template <typename Fn>
+    static void Visit(StretchKernels& to, const StretchKernels& from, StretchKernel kernel,
+                      Fn visit) {
+        switch (kernel) {
+            case StretchKernel::kReverse:
+                return visit(to.reverse, from.reverse);
+            case StretchKernel::kReversePairs:
+                return visit(to.reversePairs, from.reversePairs);
+            case StretchKernel::kMapped:
+                return visit(to.mapped, from.mapped);
+        }
     }
-    return false;
-}
+};
 
-void Copy(StretchKernels& to, const StretchKernels& from, StretchKernel kernel) {
-    switch (kernel) {
-        case StretchKernel::kReverse:
-            to.reverse = from.reverse;
-            break;
-        case StretchKernel::kReversePairs:
-            to.reversePairs = from.reversePairs;
-            break;
-        case StretchKernel::kMapped:
-            to.mapped = from.mapped;
-            break;
-    }
-}
-
-constexpr KernelFamily<StretchKernels, StretchKernel> kFamily{&StretchKernelsWrittenFor, &Has,
-                                                              &Copy, kStretchKernelCount};
+constexpr KernelFamily<StretchKernels, StretchKernel> kFamily{
+    &StretchKernelsWrittenFor, &HasKernel<Entries>, &CopyKernel<Entries>, kStretchKernelCount};
 
 }  // namespace
 

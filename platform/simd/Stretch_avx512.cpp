@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/simd/StretchForms.h"
+#include "platform/simd/StretchLevelTables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // general column mapping (a view that is not one-to-one or doubled is rare).
 #include <cstring>
 
-#include "platform/simd/StretchForms.h"
+#include "platform/simd/StretchLevelTables.h"
 
 namespace {
 

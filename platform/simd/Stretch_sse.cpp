@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/simd/StretchForms.h"
+#include "platform/simd/StretchLevelTables.h"
 
 namespace {
 

@@ -1,2 +1,2 @@
 // Must not compile: the pipeline lies below the dialog.
-#include "ui/ViewerState.h"
+#include "ui/MainDialog.h"

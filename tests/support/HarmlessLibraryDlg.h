@@ -92,9 +92,10 @@ protected:
     // The frame count moves on every frame (and starts over at the tenth) whatever the
     // library offers, so it tells when the message has been handled.
     void DeliverFrame(CDialogDriver& drv) {
-        const int nExpected = (m_dlg.m_nFrameCount + 1) % 10;
+        const int nExpected = (m_dlg.m_frame.rate.m_nFrameCount + 1) % 10;
         PostToTarget(FrameReadyTargetOf(m_dlg), WM_FRAME_READY);
-        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return m_dlg.m_nFrameCount == nExpected; }, 5000));
+        ASSERT_TRUE(drv.ProcessEventsUntil(
+            [&] { return m_dlg.m_frame.rate.m_nFrameCount == nExpected; }, 5000));
     }
 
     // The watch timer's tick after ms more milliseconds.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pipeline/FrameHandler.h"
+#include "ui/DialogFrame.h"
 
 size_t BackedSmallSamples(int sw, int sh) {
     if (sw <= 0 || sh <= 0) {
@@ -17,7 +17,7 @@ CHostileFrameRig::CHostileFrameRig() : image(kClientWidth, kClientHeight, kBackg
     for (FrameBufferPtr& fb : state.m_frameBuf) {
         fb = AllocFrameBuffer();
     }
-    state.m_rcView = RECT{kViewLeft, kViewTop, kViewLeft + 640, kViewTop + 480};
+    state.view.m_rcView = RECT{kViewLeft, kViewTop, kViewLeft + 640, kViewTop + 480};
     // As the dialog has it: every frame also copies its small image for the depth tip.
     state.m_smallCopy.Allocate();
     fake.onGetImage = [this](void* buffer) {
@@ -48,7 +48,7 @@ void CHostileFrameRig::SetSmallImage(int sw, int sh, std::vector<uint16_t> sampl
 }
 
 void CHostileFrameRig::Frame() {
-    HandleFrameReady(g_cam, state, dc, items, clock);
+    RunFrame(g_cam, state, table, dc, items, clock);
 }
 
 std::vector<uint8_t> CHostileFrameRig::DisplayPixels() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "camera/CameraSession.h"
 #include "camera/Records.h"
 #include "pipeline/FrameState.h"
 #include "platform/DrawContext.h"
@@ -40,7 +41,7 @@ public:
     // hold fewer than sw * sh). Empty samples make the entry return null.
     void SetSmallImage(int sw, int sh, std::vector<uint16_t> samples);
 
-    // Runs one frame-ready message.
+    // Runs one frame-ready message as the dialog does, labels included.
     void Frame();
 
     // The display buffer's pixel bytes, to compare before and after a frame.
@@ -48,6 +49,7 @@ public:
 
     CFakeCameraLibrary fake;
     FrameState state;
+    DepthTable table;
     CClientImage image;
     CDrawContext dc;
     CRecordingDialogItems items;

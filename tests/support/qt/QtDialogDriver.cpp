@@ -19,7 +19,7 @@
 
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtTipWindow.h"
-#include "platform/qt/testing/QtDialogDriver.h"
+#include "tests/support/qt/QtDialogDriver.h"
 
 namespace {
 

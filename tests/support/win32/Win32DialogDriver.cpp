@@ -1,4 +1,4 @@
-#include "platform/win32/testing/Win32DialogDriver.h"
+#include "tests/support/win32/Win32DialogDriver.h"
 
 #include <algorithm>
 #include <iterator>
