@@ -54,6 +54,8 @@ done
 
 scripts/check_pe.sh build/win32 i386
 scripts/check_pe.sh build/win64 x86-64
+# The 32-bit build's own code does its floating point on SSE2, like every other build.
+scripts/check_x87.sh build/win32
 # The zips users get (viewer, stand-in DLL, README.txt, LICENSE.txt).
 for preset in win32 win64; do
     rm -rf "build/$preset/zip"
