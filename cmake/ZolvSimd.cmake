@@ -1,5 +1,5 @@
 # Vector kernels chosen at run time: one file per instruction-set level, each built for its
-# level alone, so the rest of the program stays at the target's baseline (i686: no SSE) and
+# level alone, so the rest of the program stays at the target's baseline (i686: SSE2) and
 # runs on any processor. platform/simd/CpuFeatures says which levels a processor runs.
 #   zolv_simd_kernels(target prefix)
 # adds simd/<prefix>_scalar.cpp of the calling folder and, on x86, simd/<prefix>_<level>.cpp

@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cstring>
 
 #include "pipeline/DepthPalette.h"
-#include "pipeline/SinglePrecision.h"
 #include "pipeline/simd/ColourDispatch.h"
 
 // Pixels are stored as little-endian words whose low three bytes are blue, green, red.
 static_assert(std::endian::native == std::endian::little);
+// The raw view's background test is float arithmetic; every build rounds it to single
+// precision (32-bit x86 builds do floating point on SSE2), so every build shows the same colours.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in single precision");
 
 namespace {
 
@@ -178,7 +181,7 @@ void RawView(const FrameBuffer& src, FrameBuffer& dst, const PeakInfo& peak, int
         } else if (k >= type) {
             colourOf[k] = kKeepColour;
             bMayKeep = true;
-        } else if (Single(static_cast<float>(depth) - centreZ) > kBackgroundGap) {
+        } else if (static_cast<float>(depth) - centreZ > kBackgroundGap) {
             colourOf[k] = kWhite;
         } else {
             colourOf[k] = PaletteWordChecked(pal, depth);

@@ -1,11 +1,15 @@
 #include "pipeline/Overlay.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
 #include "pipeline/FrameFetch.h"
 #include "pipeline/Saturate.h"
-#include "pipeline/SinglePrecision.h"
+
+// The distance label is float arithmetic, rounded to single precision on every build (32-bit x86
+// builds do floating point on SSE2), so every build shows the same number.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in single precision");
 
 namespace {
 
@@ -129,10 +133,10 @@ OverlayLabels PointLabels(const PeakInfo& peak) {
     OverlayLabels labels;
     const Point3f& p = peak.peak[0];
     const Point3f& c = peak.center[0];
-    const float ddx = Single(p.x - c.x);
-    const float ddy = Single(p.y - c.y);
-    const float sum = Single(Single(ddx * ddx) + Single(ddy * ddy));
-    const float dist = Single(static_cast<float>(std::sqrt(static_cast<double>(sum))));
+    const float ddx = p.x - c.x;
+    const float ddy = p.y - c.y;
+    const float sum = ddx * ddx + ddy * ddy;
+    const float dist = static_cast<float>(std::sqrt(static_cast<double>(sum)));
     const int pz = SaturateToInt(p.z);
     const int cz = SaturateToInt(c.z);
     std::snprintf(labels.peakPoint, sizeof labels.peakPoint, "x:%d, y:%d, z:%d  %d %d",

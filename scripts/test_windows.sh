@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64
+scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 nsis
 
 # One probe: a static 32-bit program (assembled by binutils, no 32-bit libraries needed) that
 # does nothing but exit with 42.
@@ -54,7 +54,9 @@ done
 
 scripts/check_pe.sh build/win32 i386
 scripts/check_pe.sh build/win64 x86-64
-# The zips users get (viewer, stand-in DLL, README.txt, LICENSE.txt).
+# The 32-bit build's own code does its floating point on SSE2, like every other build.
+scripts/check_x87.sh build/win32
+# The zips and installers users get (viewer, stand-in DLL, README.txt, LICENSE.txt).
 for preset in win32 win64; do
     rm -rf "build/$preset/zip"
     cpack --config "build/$preset/CPackConfig.cmake" -B "build/$preset/zip" >/dev/null
@@ -87,8 +89,9 @@ run_tests() {
 # run_e2e PRESET: the end-to-end scripts under the same Wine as the preset's tests (each on a
 # virtual display of its own): the viewer unpacked from the preset's zip, with its stand-in
 # DLL, without a camera, without the library, with the flooding test library and with a camera
-# that goes and comes back; then the built viewer's view against the Linux viewer's for the
-# same frames.
+# that goes and comes back; the installer's silent install, the installed viewer streaming and
+# the silent uninstall; then the built viewer's view against the Linux viewer's for the same
+# frames.
 run_e2e() {
     local preset="$1" wine status=0
     mapfile -t wine < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' \
@@ -106,6 +109,14 @@ run_e2e() {
     "${env[@]}" tests/e2e/windows_zip_e2e.sh "$loader" "${zips[0]}" \
         "$bin/e2e_screen_check.exe" "build/$preset/e2e_out" \
         "build/$preset/hostilecam/zolvEYE_CAM.dll" || status=1
+    local setups=("build/$preset/zip/"*"-$preset-setup.exe")
+    if [ "${#setups[@]}" -ne 1 ] || [ ! -f "${setups[0]}" ]; then
+        echo "windows: build/$preset/zip holds no single $preset installer" >&2
+        status=1
+    else
+        "${env[@]}" tests/e2e/windows_installer_e2e.sh "$loader" "${setups[0]}" \
+            "$bin/e2e_screen_check.exe" "build/$preset/installer_out" || status=1
+    fi
     "${env[@]}" tests/e2e/same_view.sh build/default/bin/zolvEYE3DUSB_Sample "$loader" \
         "$bin/zolvEYE3DUSB_Sample.exe" "build/$preset/same_view_out" || status=1
     return "$status"

@@ -24,22 +24,21 @@ constexpr float kEdgeStepMm = 50.0f;
 constexpr float kEdgeDropChance = 0.5f;
 constexpr float kRandomDropChance = 0.001f;
 
+// Adding and taking away 2^23 rounds a float below it in magnitude to an integer in the current
+// mode, exactly, since every build does float arithmetic in single precision (32-bit x86 builds
+// on SSE2).
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in single precision");
+
 // std::nearbyint for the rule's noisy depth, without the library call: mingw-w64's saves and
 // restores the floating-point environment around an x87 rounding, which took a third of the
-// stand-in's time on Windows. Adding and taking away 2^23 rounds a float below it in magnitude to
-// an integer in the current mode, exactly, wherever float arithmetic is done in single
-// precision; the x87 unit keeps more digits, so there the library does it. Unlike nearbyint it
-// may give +0 for -0, which the clamp to 1 .. 65535 after it makes the same.
+// stand-in's time on Windows. Unlike nearbyint it may give +0 for -0, which the clamp to
+// 1 .. 65535 after it makes the same.
 float RoundToInteger(float x) {
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     if (std::fabs(x) < 8388608.0f) {
         const float big = std::copysign(8388608.0f, x);
         return (x + big) - big;
     }
     return x;
-#else
-    return std::nearbyint(x);
-#endif
 }
 
 // The rule, one pixel at a time; every other kernel gives these bytes.

@@ -462,12 +462,6 @@ SimParams ParamsOf(const PinnedFrame& f) {
 }  // namespace
 
 TEST(SimScene, PinnedFramesKeepTheirBytesInAnyOrder) {
-#if defined(__i386__) && !defined(__SSE2_MATH__)
-    // The digests are of single- and double-precision arithmetic as SSE does it. On the x87
-    // unit intermediate results keep extended precision for as long as they stay in registers,
-    // so this build's pictures are its own (still the same for the same seed and frame).
-    GTEST_SKIP() << "floating point on the x87 unit: the pinned digests are SSE arithmetic's";
-#endif
     // The frames asked for backwards, then forwards, of scenes and trackers that live through
     // all of them: nothing a previous frame (of any scene or setting) left behind may change
     // the next.

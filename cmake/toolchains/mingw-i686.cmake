@@ -10,6 +10,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Floating point on SSE2, as the platform's own compilers have done for 32-bit code for years and
+# every processor that runs a supported Windows can: float arithmetic rounds to single precision
+# at every step, as on every other build, rather than carrying the x87 unit's 64-bit mantissa.
+# 32-bit Windows promises only 4-byte stack alignment to a function it calls (thread entries,
+# window procedures, the camera library's callbacks), while SSE spills want 16: -mstackrealign
+# makes every function assume 4 and realign where it keeps an aligned slot, so code called from
+# foreign code is safe too. (mingw-w64's GCC turns it on with SSE by default; it is named here
+# so that the build does not rest on that.)
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -mstackrealign")
+
 # The C++ runtime, libgcc and winpthread are linked in, so the programs and the DLL import
 # only system DLLs and run on a clean Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

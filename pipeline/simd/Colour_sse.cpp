@@ -69,14 +69,37 @@ void DepthIndices(uint16_t* index, const uint16_t* in, size_t count, uint32_t li
     }
 }
 
+// 8-bit samples: four colours looked up straight into a vector register each, joined and packed
+// to twelve bytes by one shuffle, no buffer between lookups and packing. The 16-byte store runs
+// four bytes into the next pixel, which a later store writes; the last pixels take exact
+// three-byte stores. Few registers: 32-bit code, with eight vector registers and seven general
+// ones, runs it as fast as 64-bit code does (docs/performance.md).
+void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const auto colour = [colourOf](uint32_t sample) {
+        return _mm_cvtsi32_si128(static_cast<int>(colourOf[sample]));
+    };
+    size_t p = 0;
+    for (; p + 8 <= n; p += 4) {
+        uint32_t s;
+        std::memcpy(&s, in + p, sizeof s);
+        const __m128i c01 = _mm_unpacklo_epi32(colour(s & 255), colour((s >> 8) & 255));
+        const __m128i c23 = _mm_unpacklo_epi32(colour((s >> 16) & 255), colour(s >> 24));
+        Store128(out + 3 * p, _mm_shuffle_epi8(_mm_unpacklo_epi64(c01, c23), pack));
+    }
+    for (; p < n; ++p) {
+        std::memcpy(out + 3 * p, colourOf + in[p], 3);
+    }
+}
+
 }  // namespace
 
-// The raw views' kernels have no SSE form: looked up and packed this way they measured slower
-// than the plain C++ forms (docs/performance.md).
+// The 16-bit raw views' kernels have no SSE form: looked up and packed this way they measured
+// slower than the plain C++ forms (docs/performance.md).
 const ColourKernels g_colourSse = {&DepthRowChunks<&DepthIndices, &Pack>,
                                    &DepthPairRowsChunks<&DepthIndices, &PackDoubled>,
                                    nullptr,
                                    nullptr,
                                    nullptr,
-                                   nullptr,
+                                   &Bytes,
                                    nullptr};

@@ -13,6 +13,7 @@
 #     changes back, the slider reaches its end), and Esc ends it with status 0.
 #  5. The camera goes while streaming: the viewer stops the stream by itself, dims the picture
 #     and shows a rate of 0; when it comes back the viewer streams again by itself.
+# ZOLV_E2E_STREAM_ONLY=1 runs 1 and 2 alone.
 set -uo pipefail
 
 if [ $# -lt 4 ] || [ $# -gt 5 ]; then
@@ -217,6 +218,16 @@ wait_exit "$pid" 60
 if [ "$exit_status" != "0" ]; then
     fail "Esc: viewer ended with '${exit_status}', expected 0"
     cat "$out/viewer1.log" >&2
+fi
+# ZOLV_E2E_STREAM_ONLY=1: checks 1 and 2 alone, for another copy of a viewer whose other
+# behaviour a full run has covered (the installed one).
+if [ "${ZOLV_E2E_STREAM_ONLY:-}" = 1 ]; then
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed; screenshots in $out" >&2
+        exit 1
+    fi
+    echo "the viewer streams and ends on Esc; screenshots in $out"
+    exit 0
 fi
 
 # ---- 3: no camera connected ----
