@@ -4,6 +4,7 @@
 
 #include "platform/App.h"
 #include "platform/qt/QtDialogBackend.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtTermination.h"
 #include "platform/qt/QtToolkit.h"
 
@@ -18,7 +19,9 @@ int CQtPlatform::Run(CWinApp& app, int argc, char** argv) {
         nArgc = 1;
         ppArgv = s_fallbackArgv;
     }
+    HoldToolkitMessagesWhileConnecting();
     QApplication qapp(nArgc, ppArgv);
+    WatchDisplayConnection();
     ConfigureApplication(qapp);
     WatchTerminationSignals();
 
