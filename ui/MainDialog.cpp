@@ -37,6 +37,8 @@ constexpr int kInitArg4 = 30;
 constexpr UINT_PTR kCameraWatchTimer = 1;
 constexpr UINT kCameraWatchMs = 1000;
 constexpr int kNoFramesMs = 1000;
+// A connected camera without a frame for this long says so in the view.
+constexpr int kNoFramesStatusMs = 3000;
 
 const CSteadyClock g_steadyClock;
 
@@ -201,6 +203,8 @@ void CzolvEYE3DUSB_SampleDlg::CloseCamera() {
         if (g_cam.ExitZolvCam != nullptr) {
             g_cam.ExitZolvCam();
         }
+        // The entries are cleared but the library stays mapped until the process ends: a
+        // thread of its own may still run after ExitZolvCam returned.
         UnloadCameraLibrary(m_hCamLib);
     }
 }
@@ -395,6 +399,10 @@ void CzolvEYE3DUSB_SampleDlg::WatchCamera() {
     SetDlgItemInt(IDC_FPS, 0);
     if (g_cam.ZOLV_IsCameraConnected() == 0) {
         OnCameraGone();
+    } else if (sinceFrame >= kNoFramesStatusMs) {
+        // Connected, yet nothing comes (its thread may not have started); the next frame
+        // paints over the line.
+        ShowViewStatus("NO FRAMES FROM THE CAMERA");
     }
 }
 
