@@ -73,14 +73,13 @@ private:
             const Clock::time_point at = pNext->at;
             m_wake.wait_until(lock, at);
             if (pNext->bArmed && pNext->at == at && Clock::now() >= at) {
-                // Asked to end by a signal: that status, whichever bound ran out.
-                const Bound& status = m_end.bArmed ? m_end : *pNext;
-                Fire(*pNext, status.nStatus);
+                // Asked to end: that reason and status, whichever bound ran out first.
+                Fire(m_end.bArmed ? m_end : *pNext);
             }
         }
     }
 
-    [[noreturn]] void Fire(const Bound& bound, int status) {
+    [[noreturn]] void Fire(const Bound& bound) {
         const int nSeconds = (bound.nMs + 999) / 1000;
         if (const WatchedCallName* pCall = g_pCall.load()) {
             std::fprintf(stderr, "%s: %s, but %s of the %s did not return within %d s; ending\n",
@@ -90,7 +89,7 @@ private:
                          m_strApp.c_str(), bound.why, nSeconds);
         }
         std::fflush(stderr);
-        EndProcessNow(status);
+        EndProcessNow(bound.nStatus);
     }
 
     std::condition_variable m_wake;

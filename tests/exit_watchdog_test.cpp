@@ -56,7 +56,8 @@ TEST_F(ExitWatchdogDeathTest, ATeardownBoundRunningOutAfterASignalKeepsTheSignal
             const CBoundedTeardown bound(200);
             Hang(kExit);
         },
-        ::testing::ExitedWithCode(130), "ExitZolvCam of the camera library did not return");
+        ::testing::ExitedWithCode(130),
+        "asked to end by SIGINT, but ExitZolvCam of the camera library did not return");
 }
 
 TEST_F(ExitWatchdogDeathTest, WithNoCallInProgressTheLineSaysTheProgramDidNotEnd) {
