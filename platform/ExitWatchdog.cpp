@@ -120,7 +120,7 @@ void EndProcessWithin(int ms, int status, const char* why) {
     w.Arm(w.m_end, ms, status, why);
 }
 
-CBoundedTeardown::CBoundedTeardown(int ms) {
+CBoundedTeardown::CBoundedTeardown(int ms, const char* why) {
     CWatcher& w = Watcher();
     bool bFirst = false;
     {
@@ -128,7 +128,7 @@ CBoundedTeardown::CBoundedTeardown(int ms) {
         bFirst = w.m_nTeardowns++ == 0;
     }
     if (bFirst) {
-        w.Arm(w.m_teardown, ms, kStuckTeardownStatus, "the window closed");
+        w.Arm(w.m_teardown, ms, kStuckTeardownStatus, why);
     }
 }
 

@@ -42,10 +42,10 @@ void EndProcessWithin(int ms, int status, const char* why);
 
 // While one lives, the process ends with kStuckTeardownStatus when it is still alive ms after
 // the first one was made: the teardown of a window that is already gone may not hang the
-// process. Window thread; they nest.
+// process. why says what took the window away (static storage). Window thread; they nest.
 class CBoundedTeardown {
 public:
-    explicit CBoundedTeardown(int ms = kEndBoundMs);
+    explicit CBoundedTeardown(int ms = kEndBoundMs, const char* why = "the window closed");
     ~CBoundedTeardown();
     CBoundedTeardown(const CBoundedTeardown&) = delete;
     CBoundedTeardown& operator=(const CBoundedTeardown&) = delete;

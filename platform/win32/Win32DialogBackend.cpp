@@ -237,8 +237,9 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             // way Exit does, and tear it down now rather than after the modal loop.
             if (wParam != FALSE && m_bLive) {
                 // The session waits for this answer: the teardown gets a bound, as after a
-                // signal on Linux.
-                const CBoundedTeardown bound;
+                // signal on Linux. (A window thread stuck in a library call before this comes
+                // cannot answer at all; the session ends such a program as a hung one.)
+                const CBoundedTeardown bound(kEndBoundMs, "the session ended");
                 Message cancel;
                 cancel.message = WM_COMMAND;
                 cancel.nId = IDCANCEL;

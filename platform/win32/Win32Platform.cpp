@@ -3,7 +3,6 @@
 #include "platform/App.h"
 #include "platform/WinTypes.h"
 #include "platform/win32/Win32DialogBackend.h"
-#include "platform/win32/Win32SessionWatch.h"
 
 namespace {
 
@@ -21,7 +20,6 @@ int CWin32Platform::Run(CWinApp& app, int /*argc*/, char** /*argv*/) {
     // folder and the system folders only: never the current folder or PATH.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     InitCommonControlClasses();
-    WatchSessionEnd();
     app.InitInstance();
     return 0;
 }

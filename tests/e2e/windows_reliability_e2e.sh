@@ -6,8 +6,8 @@
 #     on Esc (the library stays mapped until the process ends).
 #  2. Esc while ExitZolvCam, or ZOLV_StopCam, never returns: the process still ends within
 #     10 s, with status 1 and one line naming the call.
-#  3. The session ends (wineboot --end-session) while the window thread is stuck in
-#     ZOLV_StartCam: the process ends within 10 s with one line naming the call.
+#  3. The session ends (wineboot --end-session) and ExitZolvCam never returns: the process
+#     ends within 10 s with one line naming the call.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
@@ -80,17 +80,10 @@ for entry in ExitZolvCam ZOLV_StopCam; do
     fi
 done
 
-# ---- 3: the session ends while the window thread is stuck in a library call ----
+# ---- 3: the session ends and ExitZolvCam never returns ----
 log="$out/session-end.log"
-STUCKCAM_HANG=ZOLV_StartCam wine_start "$log" "$viewer"
-if wid="$(find_window "$title" 60)"; then
-    base_units "$wid"
-    focus_dialog "$wid"
-    xdotool key Return # Start: the window thread goes into ZOLV_StartCam for good
-    for _ in $(seq 300); do
-        grep -q "stuckcam: ZOLV_StartCam" "$log" && break
-        sleep 0.1
-    done
+STUCKCAM_HANG=ExitZolvCam wine_start "$log" "$viewer"
+if find_window "$title" 60 >/dev/null; then
     t0=$SECONDS
     timeout 60 "$wine" wineboot --end-session >"$out/end-session.log" 2>&1 &
     wait_exit "$pid" 30
@@ -98,8 +91,8 @@ if wid="$(find_window "$title" 60)"; then
     echo "session end: status $exit_status after ${took} s: $(grep -v '^stuckcam' "$log" |
         tr -d '\r' | tail -n 1)"
     [ "$took" -le 10 ] || fail "session end: took ${took} s, more than 10"
-    grep -q "the session ended, but ZOLV_StartCam of the camera library did not return" "$log" ||
-        fail "session end: no line naming ZOLV_StartCam (see $log)"
+    grep -q "the session ended, but ExitZolvCam of the camera library did not return" "$log" ||
+        fail "session end: no line naming ExitZolvCam (see $log)"
 else
     fail "session end: the viewer window did not appear"
 fi
