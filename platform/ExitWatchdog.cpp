@@ -16,6 +16,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::atomic<const WatchedCallName*> g_pCall{nullptr};
+std::atomic<bool> g_bTeardownBounds{false};
 
 struct Bound {
     bool bArmed = false;
@@ -120,7 +121,14 @@ void EndProcessWithin(int ms, int status, const char* why) {
     w.Arm(w.m_end, ms, status, why);
 }
 
-CBoundedTeardown::CBoundedTeardown(int ms, const char* why) {
+void EnableTeardownBounds() {
+    g_bTeardownBounds.store(true);
+}
+
+CBoundedTeardown::CBoundedTeardown(int ms, const char* why) : m_bActive(g_bTeardownBounds.load()) {
+    if (!m_bActive) {
+        return;
+    }
     CWatcher& w = Watcher();
     bool bFirst = false;
     {
@@ -133,6 +141,9 @@ CBoundedTeardown::CBoundedTeardown(int ms, const char* why) {
 }
 
 CBoundedTeardown::~CBoundedTeardown() {
+    if (!m_bActive) {
+        return;
+    }
     CWatcher& w = Watcher();
     bool bLast = false;
     {

@@ -40,6 +40,10 @@ const WatchedCallName* WatchedCallInProgress();
 // handlers (it takes a lock); a thread of their own calls it for them.
 void EndProcessWithin(int ms, int status, const char* why);
 
+// Makes CBoundedTeardown bound: the program's own run calls it (the platform's Run); dialogs
+// that tests run in a process of their own are never ended by it.
+void EnableTeardownBounds();
+
 // While one lives, the process ends with kStuckTeardownStatus when it is still alive ms after
 // the first one was made: the teardown of a window that is already gone may not hang the
 // process. why says what took the window away (static storage). Window thread; they nest.
@@ -49,4 +53,7 @@ public:
     ~CBoundedTeardown();
     CBoundedTeardown(const CBoundedTeardown&) = delete;
     CBoundedTeardown& operator=(const CBoundedTeardown&) = delete;
+
+private:
+    const bool m_bActive;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/ExitWatchdog.h"
@@ -25,7 +26,10 @@ const WatchedCallName kFrame{"camera library", "ZOLV_GetPeakPos"};
 
 class ExitWatchdogDeathTest : public ::testing::Test {
 protected:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EnableTeardownBounds();
+    }
 };
 
 TEST_F(ExitWatchdogDeathTest, ASignalledEndPastItsBoundNamesTheHungCallAndKeepsTheStatus) {
@@ -77,12 +81,27 @@ TEST_F(ExitWatchdogDeathTest, WithNoCallInProgressTheLineSaysTheProgramDidNotEnd
 }
 
 TEST(ExitWatchdogTest, ATeardownThatFinishesInTimeLeavesTheProcessAlone) {
+    EnableTeardownBounds();
     {
         const CBoundedTeardown outer(100);
         const CBoundedTeardown inner(100);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     SUCCEED() << "still running after the bound";
+}
+
+TEST(ExitWatchdogDisabledDeathTest, WithoutTheProgramsOwnRunATeardownIsNotBounded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A dialog run by a test: however slow its teardown, the test process is not ended.
+    EXPECT_EXIT(
+        {
+            {
+                const CBoundedTeardown bound(100);
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            }
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 TEST(ExitWatchdogTest, CallsNestAndUnwindToNone) {

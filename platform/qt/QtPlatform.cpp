@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/App.h"
+#include "platform/ExitWatchdog.h"
 #include "platform/qt/QtDialogBackend.h"
 #include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtTermination.h"
@@ -24,6 +25,7 @@ int CQtPlatform::Run(CWinApp& app, int argc, char** argv) {
     WatchDisplayConnection();
     ConfigureApplication(qapp);
     WatchTerminationSignals();
+    EnableTeardownBounds();
 
     // A dialog application has done its work when InitInstance returns: its main dialog ran
     // modally inside it. There is no message pump to start afterwards either way.
