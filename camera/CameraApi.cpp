@@ -1,7 +1,10 @@
 #include "camera/CameraApi.h"
 
+#include <type_traits>
+
 #include "camera/LibrarySearch.h"
 #include "platform/ExecutablePath.h"
+#include "platform/ExitWatchdog.h"
 
 CameraApi g_cam;
 int g_nPType = 0;
@@ -9,34 +12,61 @@ int g_nCamMode = 0;
 
 namespace {
 
-template <typename Fn>
-void Resolve(const CModule& module, Fn& entry, const char* name) {
-    entry = reinterpret_cast<Fn>(module.GetProcAddress(name));
+// The entries as the library exports them; g_cam holds the marked forms below, so that every
+// call names itself to the exit watchdog while it runs (platform/ExitWatchdog.h): a call that
+// never returns is named when the process has to end without it.
+CameraApi g_libraryEntries;
+
+template <auto Member>
+WatchedCallName g_entryName{"camera library", ""};
+
+template <auto Member, typename Fn>
+struct MarkedEntry;
+
+template <auto Member, typename R, typename... A>
+struct MarkedEntry<Member, R(ZOLV_CALL*)(A...)> {
+    static R ZOLV_CALL Call(A... args) {
+        const CWatchedCall call(g_entryName<Member>);
+        return (g_libraryEntries.*Member)(args...);
+    }
+};
+
+template <auto Member>
+void Resolve(const CModule& module, CameraApi& api, const char* name) {
+    using Fn = std::remove_reference_t<decltype(api.*Member)>;
+    const Fn entry = reinterpret_cast<Fn>(module.GetProcAddress(name));
+    g_libraryEntries.*Member = entry;
+    g_entryName<Member>.entry = name;
+    api.*Member = entry != nullptr ? &MarkedEntry<Member, Fn>::Call : nullptr;
 }
 
+#define ZOLV_RESOLVE(entry) Resolve<&CameraApi::entry>(module, api, #entry)
+
 void ResolveAll(const CModule& module, CameraApi& api) {
-    Resolve(module, api.ZOLV_IsCameraConnected, "ZOLV_IsCameraConnected");
-    Resolve(module, api.InitZolvCam, "InitZolvCam");
-    Resolve(module, api.ExitZolvCam, "ExitZolvCam");
-    Resolve(module, api.ZOLV_StartCam, "ZOLV_StartCam");
-    Resolve(module, api.ZOLV_StopCam, "ZOLV_StopCam");
-    Resolve(module, api.ZOLV_SetDepthRange, "ZOLV_SetDepthRange");
-    Resolve(module, api.ZOLV_SetResolution, "ZOLV_SetResolution");
-    Resolve(module, api.ZOLV_GetImage, "ZOLV_GetImage");
-    Resolve(module, api.ZOLV_GetGrayImage, "ZOLV_GetGrayImage");
-    Resolve(module, api.ZOLV_GetColorImage, "ZOLV_GetColorImage");
-    Resolve(module, api.ZOLV_SetZoom, "ZOLV_SetZoom");
-    Resolve(module, api.ZOLV_LoadZDTable, "ZOLV_LoadZDTable");
-    Resolve(module, api.ZOLV_GetSmallImage, "ZOLV_GetSmallImage");
-    Resolve(module, api.ZOLV_GetSmallImageW, "ZOLV_GetSmallImageW");
-    Resolve(module, api.ZOLV_IsNearObject, "ZOLV_IsNearObject");
-    Resolve(module, api.ZOLV_GetPeakPos, "ZOLV_GetPeakPos");
-    Resolve(module, api.ZOLV_GetObject, "ZOLV_GetObject");
-    Resolve(module, api.ZOLV_SetEnableNear, "ZOLV_SetEnableNear");
-    Resolve(module, api.ZOLV_GetDeviceInfo, "ZOLV_GetDeviceInfo");
-    Resolve(module, api.ZOLV_GetPType, "ZOLV_GetPType");
-    Resolve(module, api.ZOLV_SetSavingMode, "ZOLV_SetSavingMode");
+    ZOLV_RESOLVE(ZOLV_IsCameraConnected);
+    ZOLV_RESOLVE(InitZolvCam);
+    ZOLV_RESOLVE(ExitZolvCam);
+    ZOLV_RESOLVE(ZOLV_StartCam);
+    ZOLV_RESOLVE(ZOLV_StopCam);
+    ZOLV_RESOLVE(ZOLV_SetDepthRange);
+    ZOLV_RESOLVE(ZOLV_SetResolution);
+    ZOLV_RESOLVE(ZOLV_GetImage);
+    ZOLV_RESOLVE(ZOLV_GetGrayImage);
+    ZOLV_RESOLVE(ZOLV_GetColorImage);
+    ZOLV_RESOLVE(ZOLV_SetZoom);
+    ZOLV_RESOLVE(ZOLV_LoadZDTable);
+    ZOLV_RESOLVE(ZOLV_GetSmallImage);
+    ZOLV_RESOLVE(ZOLV_GetSmallImageW);
+    ZOLV_RESOLVE(ZOLV_IsNearObject);
+    ZOLV_RESOLVE(ZOLV_GetPeakPos);
+    ZOLV_RESOLVE(ZOLV_GetObject);
+    ZOLV_RESOLVE(ZOLV_SetEnableNear);
+    ZOLV_RESOLVE(ZOLV_GetDeviceInfo);
+    ZOLV_RESOLVE(ZOLV_GetPType);
+    ZOLV_RESOLVE(ZOLV_SetSavingMode);
 }
+
+#undef ZOLV_RESOLVE
 
 }  // namespace
 
@@ -59,5 +89,9 @@ bool LoadCameraLibrary(CModule& module, std::string* pWhy) {
 
 void UnloadCameraLibrary(CModule& module) {
     g_cam = CameraApi{};
-    module.Free();
+    g_libraryEntries = CameraApi{};
+    // Deliberately not unmapped: a library may leave a thread of its own running after
+    // ExitZolvCam (or a failed InitZolvCam) returns, and that thread must never run into
+    // unmapped code. Loading it again takes the same mapping; it goes when the process ends.
+    module.Release();
 }

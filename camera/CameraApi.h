@@ -92,5 +92,6 @@ bool LoadCameraLibrary(CModule& module, std::string* pWhy = nullptr);
 bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir,
                            std::string* pWhy = nullptr);
 
-// Clears every entry of g_cam and unloads the module.
+// Clears every entry of g_cam and lets go of the module, which stays mapped until the process
+// ends (code of the library's own threads may still run).
 void UnloadCameraLibrary(CModule& module);

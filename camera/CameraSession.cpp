@@ -8,6 +8,9 @@ constexpr int kNearLimitMm = 200;
 constexpr int kInitArg3 = -1;
 constexpr int kInitArg4 = 30;
 constexpr int kNoFramesMs = 1000;
+// A connected camera without a frame for this long (its thread may not have started) is said
+// to be silent.
+constexpr int kNoFramesLongMs = 3000;
 
 }  // namespace
 
@@ -44,6 +47,8 @@ void CCameraSession::Close() {
         if (g_cam.ExitZolvCam != nullptr) {
             g_cam.ExitZolvCam();
         }
+        // The entries are cleared but the library stays mapped until the process ends: a
+        // thread of its own may still run after ExitZolvCam returned.
         UnloadCameraLibrary(m_hCamLib);
     }
 }
@@ -112,7 +117,7 @@ CameraWatch CCameraSession::Watch(int now) {
         return CameraWatch::kFine;
     }
     if (g_cam.ZOLV_IsCameraConnected() != 0) {
-        return CameraWatch::kNoFrames;
+        return sinceFrame >= kNoFramesLongMs ? CameraWatch::kNoFramesLong : CameraWatch::kNoFrames;
     }
     // Stopped as Stop stops it; the watch goes on looking for the camera.
     if (g_cam.ZOLV_StopCam != nullptr) {

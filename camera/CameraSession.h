@@ -34,6 +34,7 @@ enum class CameraWatch {
     kStopWatching,  // nothing to watch (stopped, or the library cannot say)
     kFine,          // frames flow, or the camera is still away
     kNoFrames,      // no frame for a second; the camera is there
+    kNoFramesLong,  // no frame for three seconds; the camera is there: worth a word in the view
     kGone,          // the camera went away: the stream is stopped
     kBack,          // the camera that went away is there again: reopen
 };

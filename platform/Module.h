@@ -16,6 +16,9 @@ public:
     // or, for a bare file name, through the system's library search. Unloads what was held.
     bool Load(const std::string& path);
     void Free() noexcept;
+    // Lets go of the module without unloading it: it stays mapped until the process ends, for
+    // code of its own that may still run (a thread it did not stop).
+    void Release() noexcept { m_hModule = nullptr; }
     bool IsLoaded() const { return m_hModule != nullptr; }
 
     // Null when the module is not loaded or does not export the name.

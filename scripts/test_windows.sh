@@ -91,7 +91,7 @@ run_tests() {
 # DLL, without a camera, without the library, with the flooding test library and with a camera
 # that goes and comes back; the installer's silent install, the installed viewer streaming and
 # the silent uninstall; then the built viewer's view against the Linux viewer's for the same
-# frames.
+# frames; then the built viewer with a library that hangs or leaves a thread running.
 run_e2e() {
     local preset="$1" wine status=0
     mapfile -t wine < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' \
@@ -119,6 +119,8 @@ run_e2e() {
     fi
     "${env[@]}" tests/e2e/same_view.sh build/default/bin/zolvEYE3DUSB_Sample "$loader" \
         "$bin/zolvEYE3DUSB_Sample.exe" "build/$preset/same_view_out" || status=1
+    "${env[@]}" tests/e2e/windows_reliability_e2e.sh "$loader" "$bin/zolvEYE3DUSB_Sample.exe" \
+        "build/$preset/stuckcam/zolvEYE_CAM.dll" "build/$preset/reliability_out" || status=1
     return "$status"
 }
 

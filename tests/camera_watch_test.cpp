@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "camera/CameraApi.h"
+#include "pipeline/StatusView.h"
 #include "res/Resource.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
@@ -49,6 +51,49 @@ protected:
         }
         return bWhite && bDimmed;
     }
+
+    // The letters of text, centred in the view as a status line, whose cell holds no white.
+    std::string UninkedLetters(std::string_view text) {
+        const RECT& v = m_dlg.m_frame.view.m_rcView;
+        const CClientImage& image = m_dlg.ClientImage();
+        const int advance = (StatusTextWidth(text) + 3) / static_cast<int>(text.size());
+        const int x0 = v.left + (v.right - v.left - StatusTextWidth(text)) / 2;
+        const int yMid = (v.top + v.bottom) / 2;
+        std::string missing;
+        for (size_t i = 0; i < text.size(); ++i) {
+            bool bInk = false;
+            for (int y = yMid - 20; y < yMid + 20 && !bInk; ++y) {
+                for (int x = x0 + static_cast<int>(i) * advance;
+                     x < x0 + static_cast<int>(i + 1) * advance && !bInk; ++x) {
+                    const COLORREF3 c = image.GetPixel(x, y);
+                    bInk = c.r == 255 && c.g == 255 && c.b == 255;
+                }
+            }
+            if (!bInk && text[i] != ' ') {
+                missing += text[i];
+            }
+        }
+        return missing;
+    }
+
+    // From the leftmost to the rightmost white pixel in the band where a status line goes.
+    int WhiteWidthAcrossTheView() {
+        const RECT& v = m_dlg.m_frame.view.m_rcView;
+        const CClientImage& image = m_dlg.ClientImage();
+        int left = v.right;
+        int right = v.left - 1;
+        const int yMid = (v.top + v.bottom) / 2;
+        for (int y = yMid - 20; y < yMid + 20; ++y) {
+            for (int x = v.left; x < v.right; ++x) {
+                const COLORREF3 c = image.GetPixel(x, y);
+                if (c.r == 255 && c.g == 255 && c.b == 255) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right - left + 1;
+    }
 };
 
 TEST_F(CameraWatchTest, FramesFlowingLeaveTheRateAndTheStreamAlone) {
@@ -74,6 +119,29 @@ TEST_F(CameraWatchTest, NoFramesForASecondShowARateOfZeroAndAskForTheCamera) {
         EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
         EXPECT_TRUE(m_dlg.m_session.IsRunning());
         EXPECT_EQ(Fake().CallCount("ZOLV_StopCam"), 0);
+        EXPECT_FALSE(ViewShowsStatus());
+    });
+}
+
+TEST_F(CameraWatchTest, AConnectedCameraWithoutFramesSaysSoAndTheFirstFrameClearsIt) {
+    RunModalWithDriver(m_dlg, [&](CDialogDriver& drv) {
+        // Started, and no frame ever comes (the library's thread could not start).
+        ASSERT_TRUE(drv.Click(IDOK));
+        Tick(1000);
+        Tick(1000);
+        EXPECT_EQ(drv.GetState(IDC_FPS).strText, "0");
+        EXPECT_FALSE(ViewShowsStatus()) << "said after two seconds already";
+        Tick(1000);
+        EXPECT_TRUE(ViewShowsStatus());
+        EXPECT_EQ(WhiteWidthAcrossTheView(), StatusTextWidth("NO FRAMES FROM THE CAMERA"));
+        EXPECT_EQ(UninkedLetters("NO FRAMES FROM THE CAMERA"), "");
+        // Connected all along: the stream is left as it is.
+        EXPECT_TRUE(m_dlg.m_session.IsRunning());
+        EXPECT_EQ(drv.GetState(IDOK).strText, "Stop");
+        EXPECT_EQ(Fake().CallCount("ZOLV_StopCam"), 0);
+        DeliverFrame(drv);
+        EXPECT_FALSE(ViewShowsStatus());
+        Tick(1000);
         EXPECT_FALSE(ViewShowsStatus());
     });
 }

@@ -223,9 +223,10 @@ TEST_P(CloseWhilePostingTest, TheLibraryStopsBeforeTheWindowGoesAndNothingArrive
     auto dlg = std::make_unique<CLifecycleDlg>();
     const int result = RunModalWithDriver(*dlg, [&](CDialogDriver& drv) {
         drv.Click(IDOK);
-        // Mid-stream: a few frames shown, posts still coming. (A camera posting flat out under
-        // Wine gets a frame through every second or so, so a few is all a test can wait for.)
-        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return Frames() >= 5; }, kPatienceMs));
+        // Mid-stream: a frame shown, posts still coming. One is all that shows it; how soon
+        // more get through a flooded queue is the window system's speed (Wine's server on a
+        // loaded machine: seconds), which this test does not judge.
+        ASSERT_TRUE(drv.ProcessEventsUntil([&] { return Frames() >= 1; }, kPatienceMs));
         switch (c.how) {
             case EClose::ExitButton:
                 ASSERT_TRUE(drv.Click(IDCANCEL));

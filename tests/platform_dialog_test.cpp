@@ -538,26 +538,30 @@ TEST_F(PlatformDialogTest, AStreamingCameraIsDeliveredAtMostOncePerPost) {
     CTestDlg dlg;
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
         void* pTarget = FrameReadyTargetOf(dlg);
-        std::atomic<bool> bStop{false};
-        std::atomic<int> nPosts{0};
-        std::thread camera([&] {
-            while (!bStop.load()) {
-                PostToTarget(pTarget, WM_FRAME_READY);
-                nPosts.fetch_add(1);
-            }
-        });
-        // Frames keep coming however fast the camera posts. Where every post and every removal
-        // is a round trip to one busy server (32-bit Wine on a loaded machine: one frame every
-        // three seconds when the queue is full), a handful in two minutes still shows the
-        // window is not drowned.
-        const bool bGot =
-            drv.ProcessEventsUntil([&] { return dlg.m_nFrames.load() >= 20; }, 120000);
-        bStop.store(true);
-        camera.join();
+        // The camera floods in bursts, each as fast as its thread can post, and waits for a
+        // delivery between two bursts: every burst overruns any queue, yet the verdict counts
+        // posts against deliveries and never depends on how fast the window system is (Wine's
+        // server on a loaded machine may take seconds for one frame while its queue is full).
+        constexpr int kBursts = 20;
+        constexpr int kPostsPerBurst = 200;
+        int nPosts = 0;
+        for (int burst = 0; burst < kBursts; ++burst) {
+            const int nBefore = dlg.m_nFrames.load();
+            std::thread camera([&] {
+                for (int i = 0; i < kPostsPerBurst; ++i) {
+                    PostToTarget(pTarget, WM_FRAME_READY);
+                }
+            });
+            camera.join();
+            nPosts += kPostsPerBurst;
+            // Frames keep coming: each burst is delivered. The bound only ends a hung run.
+            ASSERT_TRUE(
+                drv.ProcessEventsUntil([&] { return dlg.m_nFrames.load() > nBefore; }, 600000))
+                << "burst " << burst << " was never delivered";
+        }
         drv.ProcessEvents();
-        EXPECT_TRUE(bGot);
-        EXPECT_GE(dlg.m_nFrames.load(), 20);
-        EXPECT_LE(dlg.m_nFrames.load(), nPosts.load());
+        EXPECT_GE(dlg.m_nFrames.load(), kBursts);
+        EXPECT_LE(dlg.m_nFrames.load(), nPosts);
     });
 }
 

@@ -340,6 +340,11 @@ void CzolvEYE3DUSB_SampleDlg::WatchCamera() {
         case CameraWatch::kNoFrames:
             SetDlgItemInt(IDC_FPS, 0);
             break;
+        case CameraWatch::kNoFramesLong:
+            // Connected, yet nothing comes; the next frame paints over the line.
+            SetDlgItemInt(IDC_FPS, 0);
+            ShowViewStatus("NO FRAMES FROM THE CAMERA");
+            break;
         case CameraWatch::kGone:
             SetDlgItemInt(IDC_FPS, 0);
             OnCameraGone();

@@ -23,6 +23,7 @@
 #include <algorithm>
 
 #include "platform/ClientImage32.h"
+#include "platform/ExitWatchdog.h"
 #include "platform/Icon.h"
 #include "platform/qt/QtButtons.h"
 #include "platform/qt/QtCustomDrawSlider.h"
@@ -113,6 +114,10 @@ CQtDialogBackend::CQtDialogBackend(CDialog& dlg, const DialogTemplate& tmpl)
 CQtDialogBackend::~CQtDialogBackend() {
     if (m_pPort) {
         m_pPort->Close();
+        // A library thread that outlives its connection may still call post: the port stays
+        // valid, closed, until the process ends.
+        static auto* s_pClosedPorts = new std::vector<std::unique_ptr<CMergingPort>>;
+        s_pClosedPorts->push_back(std::move(m_pPort));
     }
     m_pWakeNotifier.reset();
     if (m_nWakeFd >= 0) {
@@ -304,9 +309,23 @@ int CQtDialogBackend::RunModal() {
     HideTip();
     std::erase(g_liveBackends, this);
     m_pWindow->hide();
-    Message destroy;
-    destroy.message = WM_DESTROY;
-    m_dlg.Dispatch(destroy);
+    SendDestroy();
+    return nResult;
+}
+
+void CQtDialogBackend::SendDestroy() {
+    if (m_bDestroyed) {
+        return;
+    }
+    m_bDestroyed = true;
+    {
+        // The window is gone: its teardown (the camera's stop and exit among it) may not keep
+        // a process with no window alive.
+        const CBoundedTeardown bound;
+        Message destroy;
+        destroy.message = WM_DESTROY;
+        m_dlg.Dispatch(destroy);
+    }
     // The library posts nothing once its connection is closed in WM_DESTROY; from here on a
     // stray post is dropped instead of reaching a window that is going away.
     if (m_pPort) {
@@ -315,7 +334,21 @@ int CQtDialogBackend::RunModal() {
     if (m_pWakeNotifier) {
         m_pWakeNotifier->setEnabled(false);
     }
-    return nResult;
+}
+
+void CQtDialogBackend::TearDownAllForLostDisplay() {
+    const std::vector<CQtDialogBackend*> live = g_liveBackends;
+    for (CQtDialogBackend* pBackend : live) {
+        if (std::find(g_liveBackends.begin(), g_liveBackends.end(), pBackend) ==
+            g_liveBackends.end()) {
+            continue;
+        }
+        std::erase(g_liveBackends, pBackend);
+        pBackend->m_bLive = false;
+        pBackend->m_bEnded = true;
+        pBackend->m_timers.clear();
+        pBackend->SendDestroy();
+    }
 }
 
 void CQtDialogBackend::EndModal(int result) {

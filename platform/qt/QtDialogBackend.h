@@ -73,6 +73,9 @@ public:
 
     // Cancels every dialog that runs, as Exit does: the program is asked to end.
     static void CancelAllForTermination();
+    // The display went away and the toolkit is about to end the process: every running dialog
+    // gets its WM_DESTROY now (its teardown touches no window), and none later.
+    static void TearDownAllForLostDisplay();
 
 protected:
     // Called once the modal loop runs (the window is shown and will take input), before any
@@ -99,6 +102,8 @@ private:
     const Control* Find(int id) const;
     QWidget* Widget(int id) const;
     void SendCommand(int id, UINT code);
+    // WM_DESTROY to the dialog, once, under the teardown bound; then no frame is delivered.
+    void SendDestroy();
     void SendCustomDraw(int id, QWidget* pSlider);
     void SendFrameReady();
     void PressDefaultButton();
@@ -122,5 +127,6 @@ private:
     bool m_bRan = false;
     bool m_bLive = false;  // messages go to the dialog: from WM_INITDIALOG to the loop's end
     bool m_bEnded = false;
+    bool m_bDestroyed = false;  // WM_DESTROY has been sent
     int m_nResult = 0;
 };

@@ -3,7 +3,9 @@
 #include <QApplication>
 
 #include "platform/App.h"
+#include "platform/ExitWatchdog.h"
 #include "platform/qt/QtDialogBackend.h"
+#include "platform/qt/QtDisplay.h"
 #include "platform/qt/QtTermination.h"
 #include "platform/qt/QtToolkit.h"
 
@@ -18,9 +20,12 @@ int CQtPlatform::Run(CWinApp& app, int argc, char** argv) {
         nArgc = 1;
         ppArgv = s_fallbackArgv;
     }
+    HoldToolkitMessagesWhileConnecting();
     QApplication qapp(nArgc, ppArgv);
+    WatchDisplayConnection();
     ConfigureApplication(qapp);
     WatchTerminationSignals();
+    EnableTeardownBounds();
 
     // A dialog application has done its work when InitInstance returns: its main dialog ran
     // modally inside it. There is no message pump to start afterwards either way.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ClientImage32.h"
+#include "platform/ExitWatchdog.h"
 #include "platform/Icon.h"
 #include "platform/WideText_win32.h"
 #include "platform/win32/Win32DialogTemplate.h"
@@ -235,6 +236,10 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             // The session ends and the process with it once this returns: end the dialog the
             // way Exit does, and tear it down now rather than after the modal loop.
             if (wParam != FALSE && m_bLive) {
+                // The session waits for this answer: the teardown gets a bound, as after a
+                // signal on Linux. (A window thread stuck in a library call before this comes
+                // cannot answer at all; the session ends such a program as a hung one.)
+                const CBoundedTeardown bound(kEndBoundMs, "the session ended");
                 Message cancel;
                 cancel.message = WM_COMMAND;
                 cancel.nId = IDCANCEL;
@@ -250,6 +255,9 @@ INT_PTR CWin32DialogBackend::OnMessage(UINT message, WPARAM wParam, LPARAM lPara
             m_hTip = nullptr;
             m_bTipActive = false;
             m_bTrackingLeave = false;
+            // The window is gone: its teardown (the camera's stop and exit among it) may not
+            // keep a process with no window alive.
+            const CBoundedTeardown bound;
             Message msg;
             msg.message = WM_DESTROY;
             Dispatch(msg);

@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/App.h"
+#include "platform/ExitWatchdog.h"
 #include "platform/WinTypes.h"
 #include "platform/win32/Win32DialogBackend.h"
 
@@ -20,6 +21,7 @@ int CWin32Platform::Run(CWinApp& app, int /*argc*/, char** /*argv*/) {
     // folder and the system folders only: never the current folder or PATH.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     InitCommonControlClasses();
+    EnableTeardownBounds();
     app.InitInstance();
     return 0;
 }
