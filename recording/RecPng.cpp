@@ -21,15 +21,26 @@ struct PngContext {
     std::vector<uint8_t>* pOut = nullptr;
     std::vector<png_bytep> rows;
     char szError[200] = {};
+    char szWarning[120] = {};  // libpng says why a header is invalid in a warning first
 };
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp msg) {
     auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
-    std::snprintf(ctx->szError, sizeof ctx->szError, "%s", msg != nullptr ? msg : "error");
+    if (ctx->szWarning[0] != '\0') {
+        std::snprintf(ctx->szError, sizeof ctx->szError, "%s (%s)", msg != nullptr ? msg : "error",
+                      ctx->szWarning);
+    } else {
+        std::snprintf(ctx->szError, sizeof ctx->szError, "%s", msg != nullptr ? msg : "error");
+    }
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp png, png_const_charp msg) {
+    auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
+    if (ctx->szWarning[0] == '\0' && msg != nullptr) {
+        std::snprintf(ctx->szWarning, sizeof ctx->szWarning, "%s", msg);
+    }
+}
 
 void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
     auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
@@ -105,8 +116,13 @@ bool EncodePng(const uint8_t* pixels, int width, int height, EPixelFormat format
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        *err = info == nullptr ? "out of memory" : ctx.szError;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        *err = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        *err = ctx.szError;
         png_destroy_write_struct(&png, &info);
         out->clear();
         return false;
@@ -165,8 +181,13 @@ bool DecodePng(const uint8_t* bytes, size_t size, const PngLimits& limits, Image
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        *err = info == nullptr ? "out of memory" : std::string("corrupt PNG: ") + ctx.szError;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *err = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        *err = std::string("corrupt PNG: ") + ctx.szError;
         png_destroy_read_struct(&png, &info, nullptr);
         out->data.clear();
         out->width = 0;

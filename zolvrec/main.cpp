@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pipeline/DepthPalette.h"
+#include "recording/DepthFolder.h"
 #include "recording/RecFile.h"
 #include "recording/RecFormat.h"
 #include "recording/RecPng.h"
@@ -30,6 +31,8 @@ const char kUsage[] =
     "  info FOLDER            frames, duration, frame rate, gaps, dropped frames, the camera\n"
     "                         library's version\n"
     "  check FOLDER           reads every line and image; names the first bad frame and why\n"
+    "                         (a folder of plain 16-bit depth PNGs is checked as the stand-in\n"
+    "                         plays it)\n"
     "  export FOLDER OUTPUT   writes OUTPUT/depth_NNNNNN.png (each frame's depth image in the\n"
     "                         viewer's colours, mirrored as the viewer shows it) and\n"
     "                         OUTPUT/tracking.csv (the tracking record of every frame)\n"
@@ -52,7 +55,23 @@ bool OpenOrSay(rec::CRecording& r, const std::string& folder, bool bDecode) {
     return true;
 }
 
+// A folder of plain depth images (what the stand-in also plays) is checked as such.
+int CheckDepthFolder(const std::string& folder) {
+    rec::CDepthFolder depth;
+    std::string err;
+    if (!depth.Open(folder, &err)) {
+        std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+        return kExitBad;
+    }
+    std::printf("%s: good, %zu depth images of %d x %d (no recording: plain depth images)\n",
+                folder.c_str(), depth.Count(), depth.Width(), depth.Height());
+    return kExitOk;
+}
+
 int Info(const std::string& folder) {
+    if (!rec::IsRecordingFolder(folder)) {
+        return CheckDepthFolder(folder);
+    }
     rec::CRecording r;
     if (!OpenOrSay(r, folder, false)) {
         return kExitBad;
@@ -117,6 +136,9 @@ int Info(const std::string& folder) {
 }
 
 int Check(const std::string& folder) {
+    if (!rec::IsRecordingFolder(folder)) {
+        return CheckDepthFolder(folder);
+    }
     rec::CRecording r;
     if (!OpenOrSay(r, folder, true)) {
         return kExitBad;
