@@ -14,6 +14,9 @@ packages=(
     # (CPack's Debian dependencies), lintian.
     desktop-file-utils appstream dpkg-dev file lintian
 )
+# Recording and replay (recording/, recorder/, zolvrec/): PNG through libpng with zlib, JSON
+# through nlohmann-json.
+packages+=(libpng-dev zlib1g-dev nlohmann-json3-dev)
 # Extra packages asked for by the caller (for example the OpenCV peer of the benchmarks).
 packages+=("$@")
 
