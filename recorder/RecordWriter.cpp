@@ -139,6 +139,7 @@ void CRecordWriter::StopWith(const std::string& why) {
 }
 
 void CRecordWriter::Run() {
+    LowerThisThreadPriority();
     rec::CAppendFile frames;
     std::string err;
     if (!frames.Open(rec::JoinPath(m_strFolder, rec::kFramesFile), &err)) {

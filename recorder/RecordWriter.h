@@ -37,8 +37,9 @@ struct PendingItem {
 
 class CRecordWriter {
 public:
-    // Frames that may wait for the writer at once; beyond that the caller drops frames.
-    static constexpr int kQueueFrames = 8;
+    // Frames that may wait for the writer at once (half a second at 30 frames a second, about
+    // 12 MB at VGA); beyond that the caller drops frames.
+    static constexpr int kQueueFrames = 15;
 
     CRecordWriter() = default;
     ~CRecordWriter();

@@ -27,6 +27,10 @@ std::string EnvironmentText(const char* name);
 // ($XDG_DATA_HOME/zolveye/recordings, %LOCALAPPDATA%\zolveye\recordings); empty when unknown.
 std::string DefaultRecordingsFolder();
 
+// Puts the calling thread below the others of the process: the writer yields the processor to
+// the host's window thread.
+void LowerThisThreadPriority();
+
 // Local date and time for a folder name (2026-12-16_16-29-04) and UTC in ISO 8601.
 std::string LocalStamp();
 std::string UtcIsoTime();

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -63,6 +65,11 @@ std::string DefaultRecordingsFolder() {
         base = home + "/.local/share";
     }
     return base + "/zolveye/recordings";
+}
+
+void LowerThisThreadPriority() {
+    // On Linux a nice value belongs to the thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 }
 
 std::string LocalStamp() {

@@ -145,10 +145,11 @@ bool EncodePng(const uint8_t* pixels, int width, int height, EPixelFormat format
     }
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Depth and codes change little from one pixel to the next: one cheap filter and fast
-    // compression keep a writer thread ahead of 30 VGA frames a second.
+    // No filter and fast compression keep a writer thread ahead of 30 VGA frames a second: on
+    // depth images (runs of equal samples, doubled pixels) no filter measured both faster and
+    // smaller than the sub filter (docs/performance.md).
     png_set_compression_level(png, level);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     if (bitDepth == 16 && IsLittleEndianHost()) {
         png_set_swap(png);

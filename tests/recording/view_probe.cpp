@@ -3,6 +3,8 @@
 // (view, overlays) and the label texts. Two runs (live through the recorder, then the replay)
 // are compared frame by frame by roundtrip.sh.
 // Usage: view_probe LIBRARY_DIR FRAMES OUTPUT_FILE
+#include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -99,19 +101,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::setvbuf(out, nullptr, _IOLBF, 0);  // every line out at once: the process may be killed
+    // The frame path's time on this thread, library calls included (the recorder's copies).
+    double totalUs = 0.0;
+    double maxUs = 0.0;
     for (int handled = 0; handled < frames;) {
         deliveries.Take();
         if (!port->TakePending()) {
             continue;
         }
         g_nLastOut = -1;
+        const auto t0 = std::chrono::steady_clock::now();
         HandleFrameReady(cam, state, dc, items, clock);
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count();
+        totalUs += us;
+        maxUs = std::max(maxUs, us);
         ++handled;
         const uint64_t h = Fnv(image.Data(), size_t(image.Stride()) * size_t(image.Height()));
         std::fprintf(out, "%d %016" PRIx64 " peak=[%s] center=[%s]\n", g_nLastOut, h,
                      items.Text(IDC_PEAK_POINT).c_str(), items.Text(IDC_CENTER_POINT).c_str());
     }
     std::fclose(out);
+    std::fprintf(stderr, "view_probe: %d frames, frame path %.0f us on average, %.0f us at most\n",
+                 frames, totalUs / frames, maxUs);
     cam.ZOLV_StopCam(0);
     cam.ExitZolvCam();
     port.reset();
