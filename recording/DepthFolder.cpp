@@ -91,7 +91,8 @@ bool CDepthFolder::Open(const std::string& folder, std::string* err) {
         const std::string path = JoinPath(folder, entries[i].name);
         std::string why;
         if (!ReadPngFile(path, PngLimits{kMaxDepthWidth, kMaxDepthHeight}, &image, &why)) {
-            *err = path + ", frame " + std::to_string(i) + ": " + why;
+            *err = path + ", frame " + std::to_string(i) + ": ";
+            *err += why;
             return false;
         }
         if (image.format != EPixelFormat::Gray16) {

@@ -68,7 +68,10 @@ bool CRecording::Open(const std::string& folder, bool bDecodeImages, std::string
         if (!ParseLine(line, &kind, &fr, &call, &why)) {
             const std::string after =
                 bHaveFrame ? ", after frame " + std::to_string(lastFrame) : std::string();
-            *err = framesPath + ", line " + std::to_string(lineNo) + after + ": " + why;
+            *err = framesPath + ", line " + std::to_string(lineNo);
+            *err += after;
+            *err += ": ";
+            *err += why;
             return false;
         }
         if (kind == ELineKind::Call) {

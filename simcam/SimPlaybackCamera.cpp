@@ -251,25 +251,24 @@ int CPlaybackCamera::Stop() {
 }
 
 // Settings cannot change what was recorded: they are accepted while a connection is open.
-int CPlaybackCamera::SetDepthRange(int, int) {
+int CPlaybackCamera::AcceptWhileOpen() {
     std::lock_guard<std::mutex> lock(m_mx);
     return m_bInit ? 1 : 0;
+}
+int CPlaybackCamera::SetDepthRange(int, int) {
+    return AcceptWhileOpen();
 }
 int CPlaybackCamera::SetResolution(int, int) {
-    std::lock_guard<std::mutex> lock(m_mx);
-    return m_bInit ? 1 : 0;
+    return AcceptWhileOpen();
 }
 int CPlaybackCamera::SetZoom(int) {
-    std::lock_guard<std::mutex> lock(m_mx);
-    return m_bInit ? 1 : 0;
+    return AcceptWhileOpen();
 }
 int CPlaybackCamera::SetEnableNear(int) {
-    std::lock_guard<std::mutex> lock(m_mx);
-    return m_bInit ? 1 : 0;
+    return AcceptWhileOpen();
 }
 int CPlaybackCamera::SetSavingMode(int) {
-    std::lock_guard<std::mutex> lock(m_mx);
-    return m_bInit ? 1 : 0;
+    return AcceptWhileOpen();
 }
 
 void CPlaybackCamera::LatchNewest() {

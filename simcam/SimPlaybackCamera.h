@@ -64,6 +64,7 @@ private:
     void WorkerLoop();
     bool OnWorkerThread() const;
     void JoinWorker();
+    int AcceptWhileOpen();
     void LatchNewest();                 // m_mx held
     const rec::FrameRecord* Fetched();  // m_mx held: the fetched frame, latching one if none
     int WriteBuffer(const rec::BufferAnswer& answer, const rec::Image& image, void* buffer);
