@@ -420,12 +420,12 @@ bool HeaderPixels(const Bytes40& header, int* width, int* height, EPixelFormat* 
 PeakFields DecodePeak(const PeakBytes& bytes) {
     PeakFields p;
     const uint8_t* b = bytes.data();
-    for (int i = 0; i < 2; ++i) {
-        for (int k = 0; k < 4; ++k) {
+    for (size_t i = 0; i < 2; ++i) {
+        for (size_t k = 0; k < 4; ++k) {
             p.box[i][k] = ReadI32(b + 4 + 16 * i + 4 * k);
             p.area[i][k] = ReadI32(b + 148 + 16 * i + 4 * k);
         }
-        for (int k = 0; k < 3; ++k) {
+        for (size_t k = 0; k < 3; ++k) {
             p.peak[i][k] = ReadF32(b + 36 + 12 * i + 4 * k);
             p.center[i][k] = ReadF32(b + 84 + 12 * i + 4 * k);
         }

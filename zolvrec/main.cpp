@@ -118,8 +118,10 @@ int Info(const std::string& folder) {
     std::printf("dropped:    %" PRId64 " frames\n", dropped);
     const auto info = s.calls.find("ZOLV_GetDeviceInfo");
     if (info != s.calls.end() && info->second.values.size() == 2) {
-        std::printf("library:    firmware version 0x%04" PRIx64 ", product type %" PRId64 "\n",
-                    info->second.values[0], info->second.values[1]);
+        // The library's two ints as it wrote them.
+        std::printf("library:    firmware version 0x%04" PRIx32 ", product type %" PRId32 "\n",
+                    static_cast<uint32_t>(info->second.values[0]),
+                    static_cast<int32_t>(info->second.values[1]));
     } else {
         std::printf("library:    version unknown (no ZOLV_GetDeviceInfo recorded)\n");
     }

@@ -3,9 +3,11 @@
 # there is one) from zolvrec check and from the stand-in, whose camera then reads as not
 # connected; nothing crashes. Also: a recorder without the maker's library, and a recording
 # whose folder goes away mid-session (the camera keeps working).
-# Usage: bad_input.sh VIEW_PROBE RECORDER_LIB STANDIN_LIB ZOLVREC OUTDIR
+# And the recorder in front of a library that answers nonsense at 200 frames a second: the
+# frames reach the viewer, and what was recorded checks.
+# Usage: bad_input.sh VIEW_PROBE RECORDER_LIB STANDIN_LIB ZOLVREC OUTDIR HOSTILE_LIB
 set -uo pipefail
-probe="$1" recorder="$2" standin="$3" zolvrec="$4" out="$5"
+probe="$1" recorder="$2" standin="$3" zolvrec="$4" out="$5" hostile="$6"
 rm -rf "$out"
 mkdir -p "$out/recorder" "$out/standin" "$out/nomaker"
 failures=0
@@ -48,8 +50,14 @@ case_check() {
     status=$?
     [ "$status" -eq 1 ] || fail "$name: zolvrec check ended with $status, expected 1"
     [ "$(wc -l <"$dir.check.err")" -eq 1 ] || fail "$name: zolvrec said $(wc -l <"$dir.check.err") lines"
-    ZOLVCAM_PLAYBACK="$dir" "$probe" "$out/standin" 1 "$dir.probe.txt" >/dev/null 2>"$dir.probe.err"
+    # Leak checks off here: a probe that finds no camera ends with the library still mapped
+    # (it cannot be unloaded), and LeakSanitizer's scan at exit faults on that library's
+    # thread-local storage in this glibc, whatever the library did. AddressSanitizer's other
+    # checks stay on.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ZOLVCAM_PLAYBACK="$dir" \
+        "$probe" "$out/standin" 1 "$dir.probe.txt" >/dev/null 2>"$dir.probe.err"
     status=$?
+    ! grep -q 'Sanitizer' "$dir.probe.err" || fail "$name: a sanitizer spoke: $(grep Sanitizer "$dir.probe.err")"
     [ "$status" -eq 1 ] || fail "$name: the viewer's probe ended with $status, expected 1 (no camera)"
     grep -q "no camera connected" "$dir.probe.err" || fail "$name: the camera did not read as not connected"
     local said
@@ -120,8 +128,8 @@ png "$out/depth-absurd/7.png" 4 4 16 100000 3
 case_check depth-absurd "depth-absurd/7.png, frame 0" "exceeds"
 
 # ---- the recorder without the maker's library ----
-ZOLVREC_DIR="$out/nomaker-rec" "$probe" "$out/nomaker" 1 "$out/nomaker.txt" >/dev/null \
-    2>"$out/nomaker.err"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ZOLVREC_DIR="$out/nomaker-rec" \
+    "$probe" "$out/nomaker" 1 "$out/nomaker.txt" >/dev/null 2>"$out/nomaker.err"
 [ $? -eq 1 ] || fail "no maker: the probe did not end for want of a camera"
 grep -q "no camera connected" "$out/nomaker.err" || fail "no maker: a camera was reported"
 grep -qF "cannot load the maker's library $out/nomaker/libzolvEYE_CAM.maker.so" "$out/nomaker.err" ||
@@ -150,6 +158,15 @@ wait "$pid" || fail "vanishing folder: the camera stopped working"
     fail "vanishing folder: not one line: $(cat "$out/vanishing.err")"
 [ "$(wc -l <"$out/vanishing.txt")" -eq 60 ] || fail "vanishing folder: frames were lost"
 echo "vanishing: $(grep 'recording stopped' "$out/vanishing.err")"
+
+# ---- a maker's library that answers nonsense ----
+mkdir -p "$out/hostile"
+cp "$recorder" "$out/hostile/libzolvEYE_CAM.so"
+cp "$hostile" "$out/hostile/libzolvEYE_CAM.maker.so"
+HOSTILECAM_RATE=200 ZOLVREC_DIR="$out/hostile-rec" "$probe" "$out/hostile" 100 "$out/hostile.txt" \
+    2>"$out/hostile.err" || fail "hostile library: the viewer's probe failed: $(tail -n 3 "$out/hostile.err")"
+[ "$(wc -l <"$out/hostile.txt")" -eq 100 ] || fail "hostile library: frames were lost"
+"$zolvrec" check "$out/hostile-rec" || fail "hostile library: the recording does not check"
 
 [ "$failures" -eq 0 ] && echo "bad input: all checks passed"
 [ "$failures" -eq 0 ]

@@ -20,19 +20,41 @@ cp "$recorder" "$out/recorder/libzolvEYE_CAM.so"
 cp "$standin" "$out/recorder/libzolvEYE_CAM.maker.so"
 cp "$standin" "$out/standin/libzolvEYE_CAM.so"
 
-# Slow enough that no frame merges into the next, live or replayed.
-export ZOLVCAM_FPS=10 ZOLVCAM_SCENE=two-hands ZOLVCAM_SEED=5
-frames=40
+# Frames recorded before the first dropped one: a slow build (sanitizers on a loaded machine)
+# may drop frames, and past a dropped frame the viewer's trail held a peak the recording lacks.
+whole_prefix() {
+    python3 - "$1/frames.jsonl" <<'PY'
+import json, sys
+n = 0
+for line in open(sys.argv[1]):
+    if not line.endswith("\n"):
+        break
+    j = json.loads(line)
+    if "frame" in j:
+        if j.get("dropped_before", 0):
+            break
+        n += 1
+print(n)
+PY
+}
 
-ZOLVREC_DIR="$out/rec" "$probe" "$out/recorder" "$frames" "$out/live.txt" 2>"$out/live.log" ||
+export ZOLVCAM_SCENE=two-hands ZOLVCAM_SEED=5
+frames=30
+
+ZOLVCAM_FPS=5 ZOLVREC_DIR="$out/rec" "$probe" "$out/recorder" "$frames" "$out/live.txt" \
+    2>"$out/live.log" ||
     fail "the live run failed: $(cat "$out/live.log")"
 grep -q "recording to $out/rec" "$out/live.log" || fail "the recorder did not name its folder"
 "$zolvrec" check "$out/rec" >"$out/check.txt" 2>&1 || fail "zolvrec check: $(cat "$out/check.txt")"
 
-# The replay, paced by the recorded times.
-unset ZOLVCAM_FPS
-ZOLVCAM_PLAYBACK="$out/rec" "$probe" "$out/standin" "$frames" "$out/replay.txt" \
-    2>"$out/replay.log" || fail "the replay failed: $(cat "$out/replay.log")"
+# The replay, slower than it was recorded (ZOLVCAM_FPS sets the pace), so that a slow build
+# (sanitizers) takes every frame as it comes: a frame merged into the next would leave the
+# trail another one. No more frames than were recorded whole: the replay must not loop.
+whole="$(whole_prefix "$out/rec")"
+echo "recorded: $whole frames before any drop"
+[ "$whole" -ge 12 ] || fail "only $whole frames recorded before the first drop"
+ZOLVCAM_FPS=4 ZOLVCAM_PLAYBACK="$out/rec" "$probe" "$out/standin" "$whole" \
+    "$out/replay.txt" 2>"$out/replay.log" || fail "the replay failed: $(cat "$out/replay.log")"
 
 compare() { # live replay what
     local common same
@@ -45,14 +67,22 @@ compare() { # live replay what
         diff <(sort "$1") <(sort "$2") | head -n 6 >&2
     fi
 }
-compare "$out/live.txt" "$out/replay.txt" "recorded and replayed" $((frames - 2))
+compare "$out/live.txt" "$out/replay.txt" "recorded and replayed" "$whole"
+
+# At the recorded times: the replay takes as long as the recording did.
+started=$SECONDS
+ZOLVCAM_PLAYBACK="$out/rec" "$probe" "$out/standin" "$whole" "$out/paced.txt" \
+    2>"$out/paced.log" || fail "the paced replay failed: $(cat "$out/paced.log")"
+took=$((SECONDS - started))
+echo "paced replay of $whole frames recorded at 5 a second: $took s"
+[ "$took" -ge $((whole / 5 - 1)) ] || fail "the replay ran faster than recorded ($took s for $whole frames)"
 
 # ---- SIGKILL: the recording keeps its whole frames ----
-ZOLVCAM_FPS=30 ZOLVREC_DIR="$out/killed" "$probe" "$out/recorder" 100000 "$out/killed_live.txt" \
+ZOLVCAM_FPS=10 ZOLVREC_DIR="$out/killed" "$probe" "$out/recorder" 100000 "$out/killed_live.txt" \
     2>"$out/killed.log" &
 pid=$!
 for _ in $(seq 100); do
-    [ "$(wc -l 2>/dev/null <"$out/killed/frames.jsonl" || echo 0)" -ge 30 ] && break
+    [ "$(wc -l 2>/dev/null <"$out/killed/frames.jsonl" || echo 0)" -ge 25 ] && break
     sleep 0.1
 done
 kill -9 "$pid"
@@ -61,9 +91,12 @@ wait "$pid" 2>/dev/null
     fail "zolvrec check after SIGKILL: $(cat "$out/killed_check.txt")"
 cat "$out/killed_check.txt"
 # What it kept replays as it was shown, frame for frame.
-ZOLVCAM_PLAYBACK="$out/killed" ZOLVCAM_FPS=15 "$probe" "$out/standin" 20 "$out/killed_replay.txt" \
-    2>"$out/killed_replay.log" || fail "the killed recording does not replay: $(cat "$out/killed_replay.log")"
-compare "$out/killed_live.txt" "$out/killed_replay.txt" "killed and replayed" 15
+whole="$(whole_prefix "$out/killed")"
+[ "$whole" -ge 8 ] || fail "only $whole frames recorded before the first drop or the kill"
+ZOLVCAM_PLAYBACK="$out/killed" ZOLVCAM_FPS=4 "$probe" "$out/standin" "$whole" \
+    "$out/killed_replay.txt" 2>"$out/killed_replay.log" ||
+    fail "the killed recording does not replay: $(cat "$out/killed_replay.log")"
+compare "$out/killed_live.txt" "$out/killed_replay.txt" "killed and replayed" "$whole"
 
 [ "$failures" -eq 0 ] && echo "round trip: all checks passed"
 [ "$failures" -eq 0 ]

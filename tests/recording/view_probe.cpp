@@ -55,9 +55,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "view_probe: no library: %s\n", why.c_str());
         return 1;
     }
-    if (g_cam.InitZolvCam == nullptr || g_cam.ZOLV_GetImage == nullptr) {
-        std::fprintf(stderr, "view_probe: the library lacks entries\n");
+    // Every way out unloads the library first: a library left loaded at exit trips
+    // LeakSanitizer's scan of its thread-local storage.
+    auto failWith = [&module](const char* why) {
+        std::fprintf(stderr, "view_probe: %s\n", why);
+        UnloadCameraLibrary(module);
         return 1;
+    };
+    if (g_cam.InitZolvCam == nullptr || g_cam.ZOLV_GetImage == nullptr) {
+        return failWith("the library lacks entries");
     }
     CameraApi cam = g_cam;
     g_pfnGetImage = cam.ZOLV_GetImage;
@@ -76,13 +82,11 @@ int main(int argc, char** argv) {
     auto port = std::make_unique<CMergingPort>(WM_FRAME_READY, deliveries.Scheduler());
 
     if (cam.ZOLV_IsCameraConnected == nullptr || cam.ZOLV_IsCameraConnected() == 0) {
-        std::fprintf(stderr, "view_probe: no camera connected\n");
-        return 1;
+        return failWith("no camera connected");
     }
     if (cam.InitZolvCam(port->Port(), WM_FRAME_READY, -1, 30, state.m_frameBuf[0].get(),
                         state.m_frameBuf[1].get(), state.m_frameBuf[2].get(), 0) == 0) {
-        std::fprintf(stderr, "view_probe: InitZolvCam failed\n");
-        return 1;
+        return failWith("InitZolvCam failed");
     }
     // The viewer's set-up calls, as the dialog makes them.
     if (cam.ZOLV_GetPType != nullptr) {
@@ -97,8 +101,8 @@ int main(int argc, char** argv) {
 
     std::FILE* out = std::fopen(argv[3], "w");
     if (out == nullptr) {
-        std::fprintf(stderr, "view_probe: cannot write %s\n", argv[3]);
-        return 1;
+        cam.ExitZolvCam();
+        return failWith("cannot write the output file");
     }
     std::setvbuf(out, nullptr, _IOLBF, 0);  // every line out at once: the process may be killed
     // The frame path's time on this thread, library calls included (the recorder's copies).
