@@ -4,7 +4,8 @@
 # Usage: scripts/fuzz.sh [seconds per harness] [build dir]   (default 30 s, build/fuzz)
 #        scripts/fuzz.sh 0                     builds the harnesses and runs none
 #        FUZZ_ONLY="colorize frame" scripts/fuzz.sh 600   only those harnesses
-# Harnesses: colorize, stretch, overlay, frame (fuzz/<name>_fuzz.cpp). Each starts from its
+# Harnesses: colorize, stretch, overlay, frame, and the recording readers png and recjson
+# (fuzz/<name>_fuzz.cpp). Each starts from its
 # seeds in fuzz/corpus/<name>/, which are read, never written, and from what earlier runs kept
 # in <build dir>/corpus-<name>/, where new inputs go. A crashing input is saved as
 # <build dir>/artifacts/<name>-crash-* (or -leak-, -timeout-, -oom-); the run goes on with the
@@ -14,11 +15,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build="${2:-build/fuzz}"
-read -r -a harnesses <<<"${FUZZ_ONLY:-colorize stretch overlay frame}"
+read -r -a harnesses <<<"${FUZZ_ONLY:-colorize stretch overlay frame png recjson}"
 
 # Longest input each harness is allowed to grow to: the stretch and overlay inputs are fixed
-# records, the colouring and whole-frame inputs end in sample bytes that may run long.
-declare -A max_len=([colorize]=65536 [stretch]=64 [overlay]=1024 [frame]=65536)
+# records, the colouring and whole-frame inputs end in sample bytes that may run long; a
+# session.json with its depth tables is about 20 KB.
+declare -A max_len=([colorize]=65536 [stretch]=64 [overlay]=1024 [frame]=65536 [png]=65536
+    [recjson]=32768)
 
 targets=()
 for h in "${harnesses[@]}"; do

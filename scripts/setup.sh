@@ -11,8 +11,9 @@
 set -euo pipefail
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-    # PNG for the depth legend the build draws.
-    libpng-dev
+    # PNG (the depth legend the build draws; recordings) through libpng with zlib, the
+    # recordings' JSON through nlohmann-json.
+    libpng-dev zlib1g-dev nlohmann-json3-dev
     # The dialog's font: the layout is measured in its units.
     fonts-liberation2)
 headless=(xvfb xauth xdotool x11-utils imagemagick)

@@ -7,6 +7,9 @@
 #include <type_traits>
 
 #include "simcam/SimCamera.h"
+#if defined(ZOLV_HAVE_PLAYBACK)
+#include "simcam/SimPlaybackCamera.h"
+#endif
 #include "simcam/SimSystem.h"
 
 #if defined(_WIN32)
@@ -48,10 +51,32 @@ void Trace(const char* call) {
     }
 }
 
+#if defined(ZOLV_HAVE_PLAYBACK)
+// ZOLVCAM_PLAYBACK naming a recording: the recorded answers take the simulation's place.
+simcam::CPlaybackCamera& Player() {
+    AnnounceOnce();
+    static simcam::CPlaybackCamera player;
+    return player;
+}
+
+template <typename F>
+auto Device(F f) {
+    if (simcam::PlaysRecording()) {
+        return f(Player());
+    }
+    return f(Camera());
+}
+#else
+template <typename F>
+auto Device(F f) {
+    return f(Camera());
+}
+#endif
+
 }  // namespace
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
-    return Camera().IsConnected();
+    return Device([&](auto& c) { return c.IsConnected(); });
 }
 
 // window is the host's ZolvMessagePort on Linux, its window handle on Windows; arg3 and arg4 carry
@@ -59,86 +84,86 @@ ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
 ZOLV_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void* buf0,
                                       void* buf1, void* buf2, int camMode) {
     Trace("InitZolvCam");
-    return Camera().Init(window, message, buf0, buf1, buf2, camMode);
+    return Device([&](auto& c) { return c.Init(window, message, buf0, buf1, buf2, camMode); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ExitZolvCam(void) {
     Trace("ExitZolvCam");
-    return Camera().Exit();
+    return Device([&](auto& c) { return c.Exit(); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
     Trace("ZOLV_StartCam");
-    return Camera().Start();
+    return Device([&](auto& c) { return c.Start(); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
     Trace("ZOLV_StopCam");
-    return Camera().Stop();
+    return Device([&](auto& c) { return c.Stop(); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int nearMm, int farMm) {
-    return Camera().SetDepthRange(nearMm, farMm);
+    return Device([&](auto& c) { return c.SetDepthRange(nearMm, farMm); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int width, int height) {
-    return Camera().SetResolution(width, height);
+    return Device([&](auto& c) { return c.SetResolution(width, height); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_GetImage(void* buffer, int mode, int, int, int, int* out, int, int) {
-    return Camera().GetImage(buffer, mode, out);
+    return Device([&](auto& c) { return c.GetImage(buffer, mode, out); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void* buffer) {
-    return Camera().GetGrayImage(buffer);
+    return Device([&](auto& c) { return c.GetGrayImage(buffer); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void* buffer) {
-    return Camera().GetColorImage(buffer);
+    return Device([&](auto& c) { return c.GetColorImage(buffer); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_SetZoom(int zoom) {
-    return Camera().SetZoom(zoom);
+    return Device([&](auto& c) { return c.SetZoom(zoom); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int* table, int qvga) {
-    return Camera().LoadZDTable(table, qvga);
+    return Device([&](auto& c) { return c.LoadZDTable(table, qvga); });
 }
 
 ZOLV_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* height) {
-    return Camera().GetSmallImage(width, height);
+    return Device([&](auto& c) { return c.GetSmallImage(width, height); });
 }
 
 ZOLV_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int* width, int* height) {
-    return Camera().GetSmallImageW(width, height);
+    return Device([&](auto& c) { return c.GetSmallImageW(width, height); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
-    return Camera().IsNearObject();
+    return Device([&](auto& c) { return c.IsNearObject(); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void* peakInfo) {
-    return Camera().GetPeakPos(peakInfo);
+    return Device([&](auto& c) { return c.GetPeakPos(peakInfo); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_GetObject(void* rects, int capacity) {
-    return Camera().GetObject(rects, capacity);
+    return Device([&](auto& c) { return c.GetObject(rects, capacity); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int enable) {
-    return Camera().SetEnableNear(enable);
+    return Device([&](auto& c) { return c.SetEnableNear(enable); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int which, int* twoInts) {
-    return Camera().GetDeviceInfo(which, twoInts);
+    return Device([&](auto& c) { return c.GetDeviceInfo(which, twoInts); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_GetPType(int which) {
-    return Camera().GetPType(which);
+    return Device([&](auto& c) { return c.GetPType(which); });
 }
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
-    return Camera().SetSavingMode(mode);
+    return Device([&](auto& c) { return c.SetSavingMode(mode); });
 }
 
 // Each entry has exactly the type the viewer resolves it as, calling convention included.

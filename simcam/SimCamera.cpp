@@ -94,7 +94,15 @@ void CSimCamera::WorkerLoop() {
         FrameSlot* back = m_pBack.get();
         lock.unlock();
 
-        m_pScene->Render(index, params, back->depth.data(), nullptr);
+        if (m_pSource) {
+            if (!m_pSource->Render(index, back->depth.data())) {
+                lock.lock();
+                Unplug(Clock::now());  // the folder cannot be played any more
+                break;
+            }
+        } else {
+            m_pScene->Render(index, params, back->depth.data(), nullptr);
+        }
         m_pTracker->Track(back->depth.data(), params, &back->track);
         back->nIndex = index;
 
@@ -132,6 +140,10 @@ int CSimCamera::IsConnected() {
             return 0;
         }
     }
+    const std::string playback = m_reader.ReadPlayback();
+    if (!playback.empty() && !OpenDepthSource(playback, m_reader.ReadPlaybackUnit())) {
+        return 0;
+    }
     return m_reader.ReadConnected();
 }
 
@@ -158,6 +170,13 @@ int CSimCamera::Init(void* window, unsigned int message, void* buf0, void* buf1,
     if (settings.nConnected == 0 || settings.nInitResult == 0) {
         return 0;
     }
+    std::shared_ptr<CDepthSource> source;
+    if (!settings.strPlayback.empty()) {
+        source = OpenDepthSource(settings.strPlayback, settings.fPlaybackUnit);
+        if (!source) {
+            return 0;
+        }
+    }
     for (std::unique_ptr<FrameSlot>* slot : {&m_pBack, &m_pReady, &m_pFetched}) {
         if (!*slot) {
             slot->reset(new (std::nothrow) FrameSlot);
@@ -167,6 +186,7 @@ int CSimCamera::Init(void* window, unsigned int message, void* buf0, void* buf1,
         }
     }
     m_pScene.reset(new (std::nothrow) CSimScene(settings.eScene, settings.nSeed));
+    m_pSource = std::move(source);
     if (!m_pTracker) {
         m_pTracker.reset(new (std::nothrow) CTracker);
     }

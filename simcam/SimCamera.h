@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "camera/CameraApi.h"
+#include "simcam/SimPlayback.h"
 #include "simcam/SimScene.h"
 #include "simcam/SimSettings.h"
 #include "simcam/SimSystem.h"
@@ -117,6 +118,8 @@ private:
     // Used by the worker only while it runs; replaced only while it does not.
     std::unique_ptr<CSimScene> m_pScene;
     std::unique_ptr<CTracker> m_pTracker;
+    // ZOLVCAM_PLAYBACK's depth images in the scene's place; null: the scene.
+    std::shared_ptr<CDepthSource> m_pSource;
 };
 
 }  // namespace simcam

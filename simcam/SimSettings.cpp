@@ -1,6 +1,7 @@
 #include "simcam/SimSettings.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,29 @@ int CSettingsReader::ReadPType() {
     return static_cast<int>(ReadInt("ZOLVCAM_PTYPE", 0, kPTypeMax, 1));
 }
 
+std::string CSettingsReader::ReadPlayback() {
+    const char* text = m_lookup("ZOLVCAM_PLAYBACK");
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+double CSettingsReader::ReadPlaybackUnit() {
+    const char* text = m_lookup("ZOLVCAM_PLAYBACK_UNIT");
+    if (text == nullptr) {
+        return 1.0;
+    }
+    // A decimal number of millimetres per count: 0.125, 1, 10; a point whatever the locale.
+    const char* end = text + std::strlen(text);
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(text, end, v, std::chars_format::fixed);
+    const bool plain = text[0] >= '0' && text[0] <= '9';
+    if (!plain || ec != std::errc() || ptr != end || !(v > 0.0 && v <= 1000.0)) {
+        WarnOnce("ZOLVCAM_PLAYBACK_UNIT", text, "a number of millimetres above 0 and up to 1000",
+                 "1");
+        return 1.0;
+    }
+    return v;
+}
+
 SimSettings CSettingsReader::ReadAll() {
     SimSettings s;
     s.nConnected = ReadConnected();
@@ -146,6 +170,10 @@ SimSettings CSettingsReader::ReadAll() {
     s.nUnplugAfter = ReadInt("ZOLVCAM_UNPLUG_AFTER", 0, 2147483647LL, -1, "never");
     s.nReplugAfterS =
         static_cast<int>(ReadInt("ZOLVCAM_REPLUG_AFTER", 0, kReplugAfterMaxS, -1, "never"));
+    int64_t fps = 0;
+    s.bFpsGiven = ParseSettingInt(m_lookup("ZOLVCAM_FPS"), kFpsMin, kFpsMax, &fps);
+    s.strPlayback = ReadPlayback();
+    s.fPlaybackUnit = ReadPlaybackUnit();
     return s;
 }
 

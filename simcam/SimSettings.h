@@ -28,6 +28,9 @@ struct SimSettings {
     uint32_t nSeed = 1;                    // ZOLVCAM_SEED: 0..4294967295
     int64_t nUnplugAfter = -1;             // ZOLVCAM_UNPLUG_AFTER: 0..2147483647 frames; -1 never
     int nReplugAfterS = -1;                // ZOLVCAM_REPLUG_AFTER: 0..3600 seconds; -1 never
+    bool bFpsGiven = false;                // ZOLVCAM_FPS was set (and valid)
+    std::string strPlayback;               // ZOLVCAM_PLAYBACK: a folder to play; empty: none
+    double fPlaybackUnit = 1.0;            // ZOLVCAM_PLAYBACK_UNIT: mm per count, (0, 1000]
 };
 
 // Whole-string decimal integer within [lo, hi]; false (out untouched) otherwise.
@@ -55,6 +58,9 @@ public:
     SimSettings ReadAll();
     int ReadConnected();
     int ReadPType();
+    // ZOLVCAM_PLAYBACK and ZOLVCAM_PLAYBACK_UNIT.
+    std::string ReadPlayback();
+    double ReadPlaybackUnit();
 
 private:
     int64_t ReadInt(const char* name, int64_t lo, int64_t hi, int64_t fallback,

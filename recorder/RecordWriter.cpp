@@ -1,0 +1,267 @@
+#include "recorder/RecordWriter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <new>
+
+#include "recorder/RecorderSystem.h"
+#include "recording/RecFile.h"
+#include "recording/RecPng.h"
+
+namespace recorder {
+
+namespace {
+
+// Fast compression: a writer thread keeps ahead of 30 VGA frames a second on one core.
+constexpr int kPngLevel = 1;
+// session.json is brought up to date at most this often while frames arrive.
+constexpr int64_t kSessionEveryMs = 1000;
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+CRecordWriter::~CRecordWriter() {
+    Finish(0);
+}
+
+bool CRecordWriter::Start(const std::string& folder, const rec::SessionRecord& session,
+                          std::string* err) {
+    m_strFolder = folder;
+    m_session = session;
+    if (!rec::MakeFolders(folder, err)) {
+        return false;
+    }
+    if (rec::FileExists(rec::JoinPath(folder, rec::kSessionFile))) {
+        *err = folder + " already holds a recording";
+        return false;
+    }
+    if (!WriteSession(err)) {
+        return false;
+    }
+    // An empty frame list at once: a session killed before its first frame is still a
+    // folder the tools recognise.
+    if (!rec::WriteWholeFile(rec::JoinPath(folder, rec::kFramesFile), "", 0, false, err)) {
+        return false;
+    }
+    m_thread = std::thread([this] { Run(); });
+    return true;
+}
+
+bool CRecordWriter::Stopped() const {
+    std::lock_guard<std::mutex> lock(m_mx);
+    return m_bStopped;
+}
+
+std::unique_ptr<PendingItem> CRecordWriter::AcquireFrame() {
+    std::lock_guard<std::mutex> lock(m_mx);
+    if (m_bStopped || m_bQuit || !m_thread.joinable()) {
+        return nullptr;
+    }
+    if (!m_free.empty()) {
+        std::unique_ptr<PendingItem> item = std::move(m_free.back());
+        m_free.pop_back();
+        return item;
+    }
+    // The pool grows to the queue's length plus the frame being filled, never further.
+    if (m_nFramesMade >= kQueueFrames + 1) {
+        return nullptr;
+    }
+    std::unique_ptr<PendingItem> item(new (std::nothrow) PendingItem);
+    if (item) {
+        ++m_nFramesMade;
+    }
+    return item;
+}
+
+void CRecordWriter::Release(std::unique_ptr<PendingItem> item) {
+    if (!item || item->bCall) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mx);
+    m_free.push_back(std::move(item));
+}
+
+void CRecordWriter::Submit(std::unique_ptr<PendingItem> item) {
+    {
+        std::lock_guard<std::mutex> lock(m_mx);
+        if (m_bStopped || m_bQuit || !m_thread.joinable()) {
+            if (!item->bCall) {
+                m_free.push_back(std::move(item));
+            }
+            return;
+        }
+        m_queue.push_back(std::move(item));
+    }
+    m_cv.notify_one();
+}
+
+void CRecordWriter::Finish(int64_t nDroppedAfterLast) {
+    {
+        std::lock_guard<std::mutex> lock(m_mx);
+        if (!m_thread.joinable()) {
+            return;
+        }
+        m_bQuit = true;
+    }
+    m_cv.notify_one();
+    m_thread.join();
+    if (Stopped()) {
+        return;
+    }
+    m_session.nDropped += nDroppedAfterLast;
+    m_session.bComplete = true;
+    std::string err;
+    if (!WriteSession(&err)) {
+        StopWith(err);
+    }
+}
+
+void CRecordWriter::StopWith(const std::string& why) {
+    {
+        std::lock_guard<std::mutex> lock(m_mx);
+        if (m_bStopped) {
+            return;
+        }
+        m_bStopped = true;
+    }
+    std::fprintf(stderr, "%s: recording stopped: %s; the camera keeps working\n", kRecorderName,
+                 why.c_str());
+    std::fflush(stderr);
+    // Say so in the recording too, if the folder still takes it.
+    m_session.stopped = why;
+    std::string ignored;
+    WriteSession(&ignored);
+}
+
+void CRecordWriter::Run() {
+    LowerThisThreadPriority();
+    rec::CAppendFile frames;
+    std::string err;
+    if (!frames.Open(rec::JoinPath(m_strFolder, rec::kFramesFile), &err)) {
+        StopWith(err);
+    }
+    for (;;) {
+        std::unique_ptr<PendingItem> item;
+        {
+            std::unique_lock<std::mutex> lock(m_mx);
+            m_cv.wait(lock, [this] { return m_bQuit || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                break;
+            }
+            item = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (!Stopped()) {
+            std::string line;
+            bool ok = WriteItem(*item, &err);
+            if (ok) {
+                line = item->bCall ? rec::CallToJsonLine(item->call)
+                                   : rec::FrameToJsonLine(item->frame);
+                // The line goes last, in one write: a frame whose line is there is whole.
+                ok = frames.Append(line, &err);
+            }
+            if (ok && !item->bCall) {
+                ++m_session.nFrames;
+                m_session.nDropped += item->frame.nDroppedBefore;
+            }
+            const int64_t now = NowMs();
+            if (ok && (item->bCall || now - m_nLastSessionWriteMs >= kSessionEveryMs)) {
+                ok = WriteSession(&err);
+                m_nLastSessionWriteMs = now;
+            }
+            if (!ok) {
+                StopWith(err);
+            }
+        }
+        Release(std::move(item));
+    }
+}
+
+bool CRecordWriter::WriteImage(const char* subfolder, int64_t frame, const uint8_t* pixels,
+                               int width, int height, rec::EPixelFormat format, bool bBgr,
+                               std::string* name, std::string* err) {
+    bool made = false;
+    for (const std::string& f : m_madeFolders) {
+        made = made || f == subfolder;
+    }
+    if (!made) {
+        if (!rec::MakeFolders(rec::JoinPath(m_strFolder, subfolder), err)) {
+            return false;
+        }
+        m_madeFolders.emplace_back(subfolder);
+    }
+    if (!rec::EncodePng(pixels, width, height, format, bBgr, kPngLevel, &m_png, err)) {
+        return false;
+    }
+    *name = rec::FrameFileName(subfolder, frame);
+    return rec::WriteWholeFile(rec::JoinPath(m_strFolder, *name), m_png.data(), m_png.size(), false,
+                               err);
+}
+
+bool CRecordWriter::WriteItem(PendingItem& item, std::string* err) {
+    if (item.bCall) {
+        m_session.calls[item.call.name] = item.call.answer;
+        if (item.bZd) {
+            m_session.zdTables[item.nZdQvga] = item.zd;
+        }
+        return true;
+    }
+    rec::FrameRecord& fr = item.frame;
+    if (fr.bDeviceInfo) {
+        // The device's firmware and type are the session's too (zolvrec info names them).
+        m_session.calls["ZOLV_GetDeviceInfo"] = rec::CallAnswer{
+            {fr.nDeviceInfoWhich}, fr.nDeviceInfoResult, {fr.deviceInfo[0], fr.deviceInfo[1]}};
+    }
+    const struct {
+        rec::BufferAnswer* pAnswer;
+        const std::vector<uint8_t>* pPixels;
+        const char* folder;
+    } buffers[] = {{&fr.image, &item.image, "images"},
+                   {&fr.grey, &item.grey, "grey"},
+                   {&fr.colour, &item.colour, "colour"}};
+    for (const auto& b : buffers) {
+        b.pAnswer->png.clear();
+        int w = 0;
+        int h = 0;
+        rec::EPixelFormat format{};
+        if (!b.pAnswer->bCalled || !rec::HeaderPixels(b.pAnswer->header, &w, &h, &format) ||
+            b.pPixels->size() != size_t(w) * size_t(h) * size_t(rec::BytesPerPixel(format))) {
+            continue;
+        }
+        if (!WriteImage(b.folder, fr.nFrame, b.pPixels->data(), w, h, format, true, &b.pAnswer->png,
+                        err)) {
+            return false;
+        }
+    }
+    const struct {
+        rec::SmallAnswer* pAnswer;
+        const std::vector<uint8_t>* pPixels;
+        const char* folder;
+        rec::EPixelFormat format;
+    } smalls[] = {{&fr.small, &item.small, "depth", rec::EPixelFormat::Gray16},
+                  {&fr.small8, &item.small8, "small8", rec::EPixelFormat::Gray8}};
+    for (const auto& s : smalls) {
+        s.pAnswer->png.clear();
+        if (!s.pAnswer->bCalled || s.pAnswer->bNull) {
+            continue;
+        }
+        if (!WriteImage(s.folder, fr.nFrame, s.pPixels->data(), s.pAnswer->nWidth,
+                        s.pAnswer->nHeight, s.format, false, &s.pAnswer->png, err)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CRecordWriter::WriteSession(std::string* err) {
+    const std::string text = rec::SessionToJson(m_session);
+    return rec::WriteWholeFile(rec::JoinPath(m_strFolder, rec::kSessionFile), text.data(),
+                               text.size(), true, err);
+}
+
+}  // namespace recorder

@@ -1,0 +1,38 @@
+// What the recorder does differently on each operating system: finding and loading the
+// maker's library beside itself, the default recordings folder, the wall clock's date.
+// RecorderSystem_posix.cpp and RecorderSystem_win32.cpp implement it; CMake picks one.
+#pragma once
+
+#include <string>
+
+namespace recorder {
+
+// The name that starts the recorder's lines on standard error.
+extern const char* const kRecorderName;
+// File name of the maker's library, renamed to sit beside the recorder.
+extern const char* const kMakerLibraryName;
+
+// Absolute path of the folder holding this library; empty when the system cannot say.
+std::string OwnFolder();
+
+// Loads the library at the absolute path; null with the system's reason in why.
+void* LoadLibraryAt(const std::string& path, std::string* why);
+void* LibraryEntry(void* library, const char* name);
+void UnloadLibrary(void* library);
+
+// The value of an environment variable (UTF-8), empty when unset.
+std::string EnvironmentText(const char* name);
+
+// Where sessions go when ZOLVREC_DIR is not set: the user's data folder
+// ($XDG_DATA_HOME/zolveye/recordings, %LOCALAPPDATA%\zolveye\recordings); empty when unknown.
+std::string DefaultRecordingsFolder();
+
+// Puts the calling thread below the others of the process: the writer yields the processor to
+// the host's window thread.
+void LowerThisThreadPriority();
+
+// Local date and time for a folder name (2026-12-16_16-29-04) and UTC in ISO 8601.
+std::string LocalStamp();
+std::string UtcIsoTime();
+
+}  // namespace recorder

@@ -1,0 +1,137 @@
+// Runs the viewer's frame path against a camera library and writes down what the viewer showed
+// for each frame: the frame's number (ZOLV_GetImage's out value), a hash of the client image
+// (view, overlays) and the label texts. Two runs (live through the recorder, then the replay)
+// are compared frame by frame by roundtrip.sh.
+// Usage: view_probe LIBRARY_DIR FRAMES OUTPUT_FILE
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "camera/CameraApi.h"
+#include "camera/Records.h"
+#include "pipeline/FrameHandler.h"
+#include "platform/Clock.h"
+#include "platform/DrawContext.h"
+#include "platform/MergingPort.h"
+#include "res/Resource.h"
+#include "tests/support/DeliveryQueue.h"
+#include "tests/support/RecordingDialogItems.h"
+
+namespace {
+
+int g_nLastOut = -1;
+PFN_ZOLV_GetImage g_pfnGetImage = nullptr;
+
+// The library's GetImage, keeping the frame number it reports.
+int ZOLV_CALL GetImageKeepingOut(void* buffer, int mode, int a3, int a4, int a5, int* out, int a7,
+                                 int a8) {
+    const int r = g_pfnGetImage(buffer, mode, a3, a4, a5, out, a7, a8);
+    g_nLastOut = out != nullptr ? *out : -1;
+    return r;
+}
+
+uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ULL) {
+    for (size_t i = 0; i < n; ++i) {
+        h = (h ^ p[i]) * 1099511628211ULL;
+    }
+    return h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: view_probe LIBRARY_DIR FRAMES OUTPUT_FILE\n");
+        return 2;
+    }
+    const int frames = std::atoi(argv[2]);
+    CModule module;
+    std::string why;
+    if (!LoadCameraLibraryFrom(module, argv[1], &why)) {
+        std::fprintf(stderr, "view_probe: no library: %s\n", why.c_str());
+        return 1;
+    }
+    // Every way out unloads the library first: a library left loaded at exit trips
+    // LeakSanitizer's scan of its thread-local storage.
+    auto failWith = [&module](const char* why) {
+        std::fprintf(stderr, "view_probe: %s\n", why);
+        UnloadCameraLibrary(module);
+        return 1;
+    };
+    if (g_cam.InitZolvCam == nullptr || g_cam.ZOLV_GetImage == nullptr) {
+        return failWith("the library lacks entries");
+    }
+    CameraApi cam = g_cam;
+    g_pfnGetImage = cam.ZOLV_GetImage;
+    cam.ZOLV_GetImage = &GetImageKeepingOut;
+
+    FrameState state;
+    for (FrameBufferPtr& fb : state.m_frameBuf) {
+        fb = AllocFrameBuffer();
+    }
+    state.m_rcView = RECT{27, 32, 667, 512};
+    CClientImage image(700, 540, COLORREF3{1, 2, 3});
+    CDrawContext dc(image);
+    CRecordingDialogItems items;
+    CSteadyClock clock;
+    CDeliveryQueue deliveries;
+    auto port = std::make_unique<CMergingPort>(WM_FRAME_READY, deliveries.Scheduler());
+
+    if (cam.ZOLV_IsCameraConnected == nullptr || cam.ZOLV_IsCameraConnected() == 0) {
+        return failWith("no camera connected");
+    }
+    if (cam.InitZolvCam(port->Port(), WM_FRAME_READY, -1, 30, state.m_frameBuf[0].get(),
+                        state.m_frameBuf[1].get(), state.m_frameBuf[2].get(), 0) == 0) {
+        return failWith("InitZolvCam failed");
+    }
+    // The viewer's set-up calls, as the dialog makes them.
+    if (cam.ZOLV_GetPType != nullptr) {
+        g_nPType = cam.ZOLV_GetPType(0);
+    }
+    cam.ZOLV_SetResolution(0, 640, 480);
+    cam.ZOLV_SetZoom(50);
+    cam.ZOLV_SetDepthRange(200, 2000);
+    cam.ZOLV_SetEnableNear(1);
+    state.m_nZdType = cam.ZOLV_LoadZDTable(state.m_zdTable.data(), 0);
+    cam.ZOLV_StartCam(0);
+
+    std::FILE* out = std::fopen(argv[3], "w");
+    if (out == nullptr) {
+        cam.ExitZolvCam();
+        return failWith("cannot write the output file");
+    }
+    std::setvbuf(out, nullptr, _IOLBF, 0);  // every line out at once: the process may be killed
+    // The frame path's time on this thread, library calls included (the recorder's copies).
+    double totalUs = 0.0;
+    double maxUs = 0.0;
+    for (int handled = 0; handled < frames;) {
+        deliveries.Take();
+        if (!port->TakePending()) {
+            continue;
+        }
+        g_nLastOut = -1;
+        const auto t0 = std::chrono::steady_clock::now();
+        HandleFrameReady(cam, state, dc, items, clock);
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count();
+        totalUs += us;
+        maxUs = std::max(maxUs, us);
+        ++handled;
+        const uint64_t h = Fnv(image.Data(), size_t(image.Stride()) * size_t(image.Height()));
+        std::fprintf(out, "%d %016" PRIx64 " peak=[%s] center=[%s]\n", g_nLastOut, h,
+                     items.Text(IDC_PEAK_POINT).c_str(), items.Text(IDC_CENTER_POINT).c_str());
+    }
+    std::fclose(out);
+    std::fprintf(stderr, "view_probe: %d frames, frame path %.0f us on average, %.0f us at most\n",
+                 frames, totalUs / frames, maxUs);
+    cam.ZOLV_StopCam(0);
+    cam.ExitZolvCam();
+    port.reset();
+    UnloadCameraLibrary(module);
+    return 0;
+}

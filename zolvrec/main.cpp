@@ -1,0 +1,278 @@
+// zolvrec: what a recording holds (info), whether it is whole (check), and its depth frames as
+// pictures in the viewer's colours with the tracking as a table (export).
+// Exit status: 0 done, 1 the recording is bad or a file could not be written, 2 wrong usage.
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pipeline/DepthPalette.h"
+#include "recording/DepthFolder.h"
+#include "recording/RecFile.h"
+#include "recording/RecFormat.h"
+#include "recording/RecPng.h"
+#include "recording/RecReader.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBad = 1;
+constexpr int kExitUsage = 2;
+// Depths from here on read as no measurement in the viewer's normal view.
+constexpr int kEndShownDepth = 8000;
+
+const char kUsage[] =
+    "usage: zolvrec COMMAND FOLDER [OUTPUT]\n"
+    "\n"
+    "Commands for a recording made by the zolvEYE recorder:\n"
+    "  info FOLDER            frames, duration, frame rate, gaps, dropped frames, the camera\n"
+    "                         library's version\n"
+    "  check FOLDER           reads every line and image; names the first bad frame and why\n"
+    "                         (a folder of plain 16-bit depth PNGs is checked as the stand-in\n"
+    "                         plays it)\n"
+    "  export FOLDER OUTPUT   writes OUTPUT/depth_NNNNNN.png (each frame's depth image in the\n"
+    "                         viewer's colours, mirrored as the viewer shows it) and\n"
+    "                         OUTPUT/tracking.csv (the tracking record of every frame)\n"
+    "  --help                 this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the recording is bad or the output cannot be written,\n"
+    "2 wrong usage.\n";
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "zolvrec: %s\n(zolvrec --help tells how to use it)\n", why);
+    return kExitUsage;
+}
+
+bool OpenOrSay(rec::CRecording& r, const std::string& folder, bool bDecode) {
+    std::string err;
+    if (!r.Open(folder, bDecode, &err)) {
+        std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A folder of plain depth images (what the stand-in also plays) is checked as such.
+int CheckDepthFolder(const std::string& folder) {
+    rec::CDepthFolder depth;
+    std::string err;
+    if (!depth.Open(folder, &err)) {
+        std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+        return kExitBad;
+    }
+    std::printf("%s: good, %zu depth images of %d x %d (no recording: plain depth images)\n",
+                folder.c_str(), depth.Count(), depth.Width(), depth.Height());
+    return kExitOk;
+}
+
+int Info(const std::string& folder) {
+    if (!rec::IsRecordingFolder(folder)) {
+        return CheckDepthFolder(folder);
+    }
+    rec::CRecording r;
+    if (!OpenOrSay(r, folder, false)) {
+        return kExitBad;
+    }
+    const auto& frames = r.Frames();
+    const rec::SessionRecord& s = r.Session();
+    const double duration = (frames.back().fTimeMs - frames.front().fTimeMs) / 1000.0;
+    // A gap: a step between frames over twice the typical (median) step, or frames dropped.
+    std::vector<double> steps;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        steps.push_back(frames[i].fTimeMs - frames[i - 1].fTimeMs);
+    }
+    double median = 0.0;
+    if (!steps.empty()) {
+        std::vector<double> sorted = steps;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        median = sorted[sorted.size() / 2];
+    }
+    int gaps = 0;
+    double longest = 0.0;
+    int64_t dropped = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        dropped += frames[i].nDroppedBefore;
+        if (i > 0) {
+            const double step = steps[i - 1];
+            longest = std::max(longest, step);
+            if ((median > 0.0 && step > 2.0 * median) || frames[i].nDroppedBefore > 0) {
+                ++gaps;
+            }
+        }
+    }
+    if (s.bComplete) {
+        dropped = std::max(dropped, s.nDropped);
+    }
+    std::printf("recording:  %s\n", folder.c_str());
+    std::printf("format:     version %d, recorder %s, started %s\n", s.nVersion,
+                s.recorderVersion.c_str(), s.started.c_str());
+    std::printf("frames:     %zu (numbers %" PRId64 " to %" PRId64 ")\n", frames.size(),
+                frames.front().nFrame, frames.back().nFrame);
+    std::printf("duration:   %.3f s\n", duration);
+    std::printf("rate:       %.2f frames per second\n",
+                duration > 0.0 ? double(frames.size() - 1) / duration : 0.0);
+    std::printf("gaps:       %d (longest step %.1f ms, typical %.1f ms)\n", gaps, longest, median);
+    std::printf("dropped:    %" PRId64 " frames\n", dropped);
+    const auto info = s.calls.find("ZOLV_GetDeviceInfo");
+    if (info != s.calls.end() && info->second.values.size() == 2) {
+        // The library's two ints as it wrote them.
+        std::printf("library:    firmware version 0x%04" PRIx32 ", product type %" PRId32 "\n",
+                    static_cast<uint32_t>(info->second.values[0]),
+                    static_cast<int32_t>(info->second.values[1]));
+    } else {
+        std::printf("library:    version unknown (no ZOLV_GetDeviceInfo recorded)\n");
+    }
+    std::printf("maker file: %s\n", s.makerLibrary.c_str());
+    if (!s.stopped.empty()) {
+        std::printf("stopped:    %s\n", s.stopped.c_str());
+    }
+    std::printf("ended:      %s\n", s.bComplete
+                                        ? "closed by the recorder"
+                                        : (r.CutShort() ? "cut short (last line incomplete)"
+                                                        : "not closed (the process ended "
+                                                          "without unloading the recorder)"));
+    return kExitOk;
+}
+
+int Check(const std::string& folder) {
+    if (!rec::IsRecordingFolder(folder)) {
+        return CheckDepthFolder(folder);
+    }
+    rec::CRecording r;
+    if (!OpenOrSay(r, folder, true)) {
+        return kExitBad;
+    }
+    std::printf("%s: good, %zu frames (%" PRId64 " to %" PRId64 ")%s\n", folder.c_str(),
+                r.Frames().size(), r.Frames().front().nFrame, r.Frames().back().nFrame,
+                r.CutShort() ? "; it ends in a line cut short, where recording stopped" : "");
+    return kExitOk;
+}
+
+std::string Csv(float f) {
+    if (!std::isfinite(f)) {
+        return "";
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", double(f));
+    return buf;
+}
+
+int Export(const std::string& folder, const std::string& out) {
+    rec::CRecording r;
+    if (!OpenOrSay(r, folder, true)) {
+        return kExitBad;
+    }
+    std::string err;
+    if (!rec::MakeFolders(out, &err)) {
+        std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+        return kExitBad;
+    }
+    std::string csv =
+        "frame,t_ms,count,near,valid0,peak0_x,peak0_y,peak0_z,center0_x,center0_y,center0_z,"
+        "box0_left,box0_top,box0_right,box0_bottom,area0_left,area0_top,area0_right,"
+        "area0_bottom,valid1,peak1_x,peak1_y,peak1_z,center1_x,center1_y,center1_z,box1_left,"
+        "box1_top,box1_right,box1_bottom,area1_left,area1_top,area1_right,area1_bottom,objects\n";
+    rec::FrameImages images;
+    std::vector<uint8_t> rgb;
+    std::vector<uint8_t> png;
+    int written = 0;
+    for (size_t i = 0; i < r.Frames().size(); ++i) {
+        const rec::FrameRecord& fr = r.Frames()[i];
+        if (!r.LoadImages(i, &images, &err)) {
+            std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+            return kExitBad;
+        }
+        const rec::Image& small = images.small;
+        if (!small.data.empty()) {
+            rgb.assign(size_t(small.width) * size_t(small.height) * 3, 0);
+            for (int y = 0; y < small.height; ++y) {
+                for (int x = 0; x < small.width; ++x) {
+                    uint16_t mm = 0;
+                    std::memcpy(
+                        &mm, small.data.data() + 2 * (size_t(y) * size_t(small.width) + size_t(x)),
+                        2);
+                    // Mirrored, as the viewer shows it: column 0 at the right edge.
+                    uint8_t* p = rgb.data() + 3 * (size_t(y) * size_t(small.width) +
+                                                   size_t(small.width - 1 - x));
+                    if (mm == 0 || mm >= kEndShownDepth) {
+                        p[0] = p[1] = p[2] = 255;
+                    } else {
+                        const PaletteEntry& e = DepthPalette[mm];
+                        p[0] = e.red;
+                        p[1] = e.green;
+                        p[2] = e.blue;
+                    }
+                }
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "depth_%06" PRId64 ".png", fr.nFrame);
+            if (!rec::EncodePng(rgb.data(), small.width, small.height, rec::EPixelFormat::Rgb8,
+                                false, 6, &png, &err) ||
+                !rec::WriteWholeFile(rec::JoinPath(out, name), png.data(), png.size(), false,
+                                     &err)) {
+                std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+                return kExitBad;
+            }
+            ++written;
+        }
+        const rec::PeakFields p = rec::DecodePeak(fr.peak);
+        char line[160];
+        std::snprintf(line, sizeof line, "%" PRId64 ",%.3f,%d,%d", fr.nFrame, fr.fTimeMs,
+                      fr.bPeak ? fr.nPeakResult : 0, fr.bNear ? fr.nNear : 0);
+        csv += line;
+        for (int k = 0; k < 2; ++k) {
+            csv += "," + std::to_string(p.valid[k]);
+            for (int c = 0; c < 3; ++c) {
+                csv += "," + Csv(p.peak[k][c]);
+            }
+            for (int c = 0; c < 3; ++c) {
+                csv += "," + Csv(p.center[k][c]);
+            }
+            for (int c = 0; c < 4; ++c) {
+                csv += "," + std::to_string(p.box[k][c]);
+            }
+            for (int c = 0; c < 4; ++c) {
+                csv += "," + std::to_string(p.area[k][c]);
+            }
+        }
+        csv += "," + std::to_string(fr.bObjects ? fr.nObjectsResult : 0) + "\n";
+    }
+    if (!rec::WriteWholeFile(rec::JoinPath(out, "tracking.csv"), csv.data(), csv.size(), false,
+                             &err)) {
+        std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+        return kExitBad;
+    }
+    std::printf("%s: %d depth pictures and tracking.csv (%zu frames)\n", out.c_str(), written,
+                r.Frames().size());
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                      std::strcmp(argv[1], "help") == 0)) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (argc < 2) {
+        return Usage("no command given");
+    }
+    const std::string command = argv[1];
+    if (command == "info" || command == "check") {
+        if (argc != 3) {
+            return Usage((command + " takes one folder").c_str());
+        }
+        return command == "info" ? Info(argv[2]) : Check(argv[2]);
+    }
+    if (command == "export") {
+        if (argc != 4) {
+            return Usage("export takes a recording's folder and an output folder");
+        }
+        return Export(argv[2], argv[3]);
+    }
+    return Usage(("unknown command '" + command + "'").c_str());
+}
