@@ -13,6 +13,7 @@
 
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
+#include "camera/CameraSession.h"
 #include "pipeline/FrameHandler.h"
 #include "platform/Clock.h"
 #include "platform/DrawContext.h"
@@ -20,6 +21,7 @@
 #include "res/Resource.h"
 #include "tests/support/DeliveryQueue.h"
 #include "tests/support/RecordingDialogItems.h"
+#include "ui/DialogFrame.h"
 
 namespace {
 
@@ -73,7 +75,8 @@ int main(int argc, char** argv) {
     for (FrameBufferPtr& fb : state.m_frameBuf) {
         fb = AllocFrameBuffer();
     }
-    state.m_rcView = RECT{27, 32, 667, 512};
+    state.view.m_rcView = RECT{27, 32, 667, 512};
+    DepthTable table;
     CClientImage image(700, 540, COLORREF3{1, 2, 3});
     CDrawContext dc(image);
     CRecordingDialogItems items;
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
     cam.ZOLV_SetZoom(50);
     cam.ZOLV_SetDepthRange(200, 2000);
     cam.ZOLV_SetEnableNear(1);
-    state.m_nZdType = cam.ZOLV_LoadZDTable(state.m_zdTable.data(), 0);
+    table.m_nZdType = cam.ZOLV_LoadZDTable(table.m_zdTable.data(), 0);
     cam.ZOLV_StartCam(0);
 
     std::FILE* out = std::fopen(argv[3], "w");
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
         }
         g_nLastOut = -1;
         const auto t0 = std::chrono::steady_clock::now();
-        HandleFrameReady(cam, state, dc, items, clock);
+        RunFrame(cam, state, table, dc, items, clock);
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                 .count();
