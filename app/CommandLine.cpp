@@ -22,6 +22,8 @@ constexpr std::string_view kUsageTail =
     "  ZOLVCAM_FPS        frames per second, 1 to 120 (30)\n"
     "  ZOLVCAM_CONNECTED  0 simulates a computer without a camera\n"
     "  ZOLVCAM_TRACE      1 writes a line for each opening, start, stop and close\n"
+    "  ZOLVCAM_PLAYBACK   a recording (or a folder of 16-bit depth PNGs) to play instead\n"
+    "  ZOLVCAM_PLAYBACK_UNIT  millimetres per count of such PNGs (1)\n"
     "\n"
     "Options:\n"
     "  --help     show this text and exit\n"
