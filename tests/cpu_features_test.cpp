@@ -266,9 +266,14 @@ TEST(DispatchTest, GatheringFormsOnlyWhereGathersAreFast) {
                                      ColourKernel::kWordsShifted}) {
             EXPECT_EQ(ChosenColourLevel(k, cpu), gathering) << c.name << " " << ColourKernelName(k);
         }
-        // The byte permutations do not gather: every processor that runs them takes them.
+        // The byte permutations do not gather: every processor that runs them takes them, but
+        // for 32-bit code, which takes the form that fits its eight vector registers.
         if (cpu.Runs(SimdLevel::kAvx512)) {
+#if defined(__i386__)
+            EXPECT_EQ(ChosenColourLevel(ColourKernel::kBytes, cpu), SimdLevel::kSse) << c.name;
+#else
             EXPECT_EQ(ChosenColourLevel(ColourKernel::kBytes, cpu), SimdLevel::kAvx512) << c.name;
+#endif
         }
     }
 }

@@ -87,6 +87,14 @@ SimdLevel ChosenColourLevel(ColourKernel kernel, const CpuFeatures& cpu) {
     if (Gathers(kernel) && !cpu.fastGathers) {
         return PickLevel(kFamily, kernel, {L::kAvx2, L::kSse}, cpu);
     }
+#if defined(__i386__)
+    // 32-bit code has eight vector registers: the 8-bit view's AVX-512 form spills its table
+    // registers and builds its 64-bit masks through memory (8.6x the floor on an Intel Xeon),
+    // while the SSE form fits and runs as fast as in 64-bit code.
+    if (kernel == ColourKernel::kBytes) {
+        return PickLevel(kFamily, kernel, {L::kSse}, cpu);
+    }
+#endif
     return PickLevel(kFamily, kernel, {L::kAvx512, L::kAvx2, L::kSse}, cpu);
 }
 
