@@ -74,6 +74,16 @@ std::string ExecutableDirectory() {
     return DirectoryOf(ExecutablePath());
 }
 
+std::string DescribeCameraLibrarySearch() {
+    std::string dir = ExecutableDirectory();
+    if (dir.empty()) {
+        dir = "the viewer's own folder";
+    }
+    return std::string("The camera is reached through the maker's camera library, ") +
+           kCameraLibraryName + ". It is looked for in\n  " + dir + "\n" +
+           DescribeSearchAfterOwnFolder();
+}
+
 bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir, std::string* pWhy) {
     UnloadCameraLibrary(module);
     if (!LoadCameraModule(module, searchDir, pWhy)) {

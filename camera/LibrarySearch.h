@@ -20,6 +20,9 @@ bool LoadCameraModule(CModule& module, const std::string& firstDir, std::string*
 // Where the camera library is looked for, for people: a few lines naming the file, the
 // folders in their order (this executable's own folder spelled out) and what is never searched.
 std::string DescribeCameraLibrarySearch();
+// This operating system's part of it: where the library is looked for after the executable's
+// own folder, one folder a line.
+std::string DescribeSearchAfterOwnFolder();
 
 // Directory of the running executable; empty when it cannot be read.
 std::string ExecutableDirectory();

@@ -112,16 +112,9 @@ std::vector<std::string_view> SplitSearchPath(std::string_view searchPath) {
     return parts;
 }
 
-std::string DescribeCameraLibrarySearch() {
-    std::string dir = ExecutableDirectory();
-    if (dir.empty()) {
-        dir = "the viewer's own folder";
-    }
-    std::string text = "The camera is reached through the maker's camera library, ";
-    text += kCameraLibraryName;
-    text +=
-        ". It is looked for in\n  " + dir +
-        "\nthen in the absolute folders of LD_LIBRARY_PATH, then in the system's library folders";
+std::string DescribeSearchAfterOwnFolder() {
+    std::string text =
+        "then in the absolute folders of LD_LIBRARY_PATH, then in the system's library folders";
     for (const char* folder : kSystemFolders) {
         text += "\n  ";
         text += folder;

@@ -38,14 +38,7 @@ bool LoadCameraModule(CModule& module, const std::string& firstDir, std::string*
     return false;
 }
 
-std::string DescribeCameraLibrarySearch() {
-    std::string dir = ExecutableDirectory();
-    if (dir.empty()) {
-        dir = "the viewer's own folder";
-    }
-    std::string text = "The camera is reached through the maker's camera library, ";
-    text += kCameraLibraryName;
-    text += " (32-bit for the 32-bit viewer). It is looked for in\n  " + dir +
-            "\nthen in the system folders; never in the current folder or PATH.\n";
-    return text;
+std::string DescribeSearchAfterOwnFolder() {
+    return "then in the system folders; never in the current folder or PATH. The 32-bit viewer\n"
+           "needs the maker's 32-bit library.\n";
 }
