@@ -32,7 +32,8 @@ stuck="$dir/$(basename "$viewer")"
 start_x() {
     local fifo="$out/displayfd"
     rm -f "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
+    # -noreset: the server must not reset when one viewer leaves while the next connects.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" 2>"$out/xvfb.log" &
     xpid=$!
     xpids+=("$xpid")
     for _ in $(seq 100); do
