@@ -12,8 +12,8 @@
 #include <string>
 
 #include "camera/CameraApi.h"
-#include "camera/Records.h"
 #include "camera/CameraSession.h"
+#include "camera/Records.h"
 #include "pipeline/FrameHandler.h"
 #include "platform/Clock.h"
 #include "platform/DrawContext.h"
