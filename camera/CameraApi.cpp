@@ -100,6 +100,12 @@ bool LoadCameraLibrary(CModule& module, std::string* pWhy) {
 void UnloadCameraLibrary(CModule& module) {
     g_cam = CameraApi{};
     g_libraryEntries = CameraApi{};
+    module.Free();
+}
+
+void ReleaseCameraLibrary(CModule& module) {
+    g_cam = CameraApi{};
+    g_libraryEntries = CameraApi{};
     // Deliberately not unmapped: a library may leave a thread of its own running after
     // ExitZolvCam (or a failed InitZolvCam) returns, and that thread must never run into
     // unmapped code. Loading it again takes the same mapping; it goes when the process ends.

@@ -92,6 +92,10 @@ bool LoadCameraLibrary(CModule& module, std::string* pWhy = nullptr);
 bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir,
                            std::string* pWhy = nullptr);
 
-// Clears every entry of g_cam and lets go of the module, which stays mapped until the process
-// ends (code of the library's own threads may still run).
+// Clears every entry of g_cam and unloads the module.
 void UnloadCameraLibrary(CModule& module);
+
+// Clears every entry of g_cam and lets go of the module without unloading it: it stays mapped
+// until the process ends, since code of the library's own threads may still run after
+// ExitZolvCam (or a failed InitZolvCam) returned. What the viewer does with a library it opened.
+void ReleaseCameraLibrary(CModule& module);

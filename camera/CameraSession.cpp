@@ -49,7 +49,7 @@ void CCameraSession::Close() {
         }
         // The entries are cleared but the library stays mapped until the process ends: a
         // thread of its own may still run after ExitZolvCam returned.
-        UnloadCameraLibrary(m_hCamLib);
+        ReleaseCameraLibrary(m_hCamLib);
     }
 }
 

@@ -53,10 +53,12 @@ public:
     // g_nCamMode) and opens the connection that posts message to target and works in buffers
     // 0-2 (pBuf). kInitFailed leaves the library loaded for the caller to say so, then Unload.
     CameraOpen Open(void* target, UINT message, FrameBuffer* const (&pBuf)[3]);
-    // Stops the stream and ends the connection when a library is loaded, then unloads it.
+    // Stops the stream and ends the connection when a library is loaded, then lets go of the
+    // library, which stays mapped until the process ends (see ReleaseCameraLibrary).
     void Close();
-    // Unloads the library without a word to it; every entry of g_cam counts as absent.
-    void Unload() { UnloadCameraLibrary(m_hCamLib); }
+    // Lets go of the library without a word to it; every entry of g_cam counts as absent. It
+    // stays mapped (a failed InitZolvCam may have left a thread of its own running).
+    void Unload() { ReleaseCameraLibrary(m_hCamLib); }
 
     // The settings, in the library's order: resolution, zoom, depth range, near mode, depth
     // table. bAll false gives what a start changes: resolution and depth table.
