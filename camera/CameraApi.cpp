@@ -84,6 +84,10 @@ std::string DescribeCameraLibrarySearch() {
            DescribeSearchAfterOwnFolder();
 }
 
+const CameraApi& LibraryEntries() {
+    return g_libraryEntries;
+}
+
 bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir, std::string* pWhy) {
     UnloadCameraLibrary(module);
     if (!LoadCameraModule(module, searchDir, pWhy)) {

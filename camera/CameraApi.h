@@ -92,6 +92,10 @@ bool LoadCameraLibrary(CModule& module, std::string* pWhy = nullptr);
 bool LoadCameraLibraryFrom(CModule& module, const std::string& searchDir,
                            std::string* pWhy = nullptr);
 
+// The loaded library's own entry points, as it exports them (g_cam holds forms that name each
+// call to the exit watchdog and then call these): which file an entry lives in, for tests.
+const CameraApi& LibraryEntries();
+
 // Clears every entry of g_cam and unloads the module.
 void UnloadCameraLibrary(CModule& module);
 

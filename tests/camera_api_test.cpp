@@ -485,7 +485,7 @@ TEST_P(PlantedLibraryTest, IsNeverLoaded) {
         // The program's own folder comes first, by full path.
         ASSERT_TRUE(bLoaded) << m_module.LastError();
         ASSERT_NE(g_cam.InitZolvCam, nullptr);
-        EXPECT_EQ(Lower(ModuleFileOf(reinterpret_cast<const void*>(g_cam.InitZolvCam))),
+        EXPECT_EQ(Lower(ModuleFileOf(reinterpret_cast<const void*>(LibraryEntries().InitZolvCam))),
                   Lower(beside));
         EXPECT_EQ(PresentCount(g_cam), static_cast<int>(Presence(g_cam).size()));
     } else {
