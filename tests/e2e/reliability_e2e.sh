@@ -198,9 +198,9 @@ fi
 
 # ---- 5: no display at start: one plain line and status 1, not Qt's abort ----
 #   case           how the display is named
-for spec in "unset-display|" "dead-display|:$((20000 + RANDOM % 9999))"; do
-    name="${spec%%|*}"
-    display="${spec#*|}"
+for case_line in "unset-display|" "dead-display|:$((20000 + RANDOM % 9999))"; do
+    name="${case_line%%|*}"
+    display="${case_line#*|}"
     log="$out/$name.log"
     if [ -z "$display" ]; then
         env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$viewer" >"$log" 2>&1 &
