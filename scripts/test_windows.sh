@@ -126,9 +126,21 @@ run_e2e() {
 
 # Each stage runs even when an earlier one failed: one run reports all there is to fix.
 failed=()
-run_tests win64 || failed+=("win64 tests")
+# The two builds' tests run side by side, each into its own log: each build has its own prefix
+# (its own Wine server and desktop), and its window tests take turns on displays of their own,
+# counted from a number of their own (wine_alone.sh) so that two never pick the same one. Most
+# of their time goes to the Wine server's round trips, which leave a core free.
+ZOLV_XVFB_FIRST=99 run_tests win64 >build/win64/tests.log 2>&1 &
+pid64=$!
 if [ "$run_win32" = true ]; then
-    run_tests win32 || failed+=("win32 tests")
+    ZOLV_XVFB_FIRST=199 run_tests win32 >build/win32/tests.log 2>&1 &
+    pid32=$!
+fi
+wait "$pid64" || failed+=("win64 tests")
+cat build/win64/tests.log
+if [ "$run_win32" = true ]; then
+    wait "$pid32" || failed+=("win32 tests")
+    cat build/win32/tests.log
 fi
 
 # The Linux viewer and stand-in, for the comparison of views (nothing to do when the default
