@@ -148,9 +148,18 @@ fi
 cmake --preset default
 cmake --build --preset default -j "$(nproc)" --target zolvEYE3DUSB_Sample zolvEYE_CAM
 
-run_e2e win64 || failed+=("win64 end to end")
+# The end-to-end runs side by side as well, each build's on displays of its own.
+run_e2e win64 >build/win64/e2e.log 2>&1 &
+pid64=$!
 if [ "$run_win32" = true ]; then
-    run_e2e win32 || failed+=("win32 end to end")
+    run_e2e win32 >build/win32/e2e.log 2>&1 &
+    pid32=$!
+fi
+wait "$pid64" || failed+=("win64 end to end")
+cat build/win64/e2e.log
+if [ "$run_win32" = true ]; then
+    wait "$pid32" || failed+=("win32 end to end")
+    cat build/win32/e2e.log
 fi
 if [ "${#failed[@]}" -ne 0 ]; then
     echo "windows: FAILED: ${failed[*]}" >&2
