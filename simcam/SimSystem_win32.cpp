@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "platform/WinTypes.h"
 #include "simcam/SimSystem.h"
 
@@ -60,17 +62,30 @@ std::string LibraryFilePath() {
 const char* EnvironmentValue(const char* name) {
     // The process environment itself, not a C runtime's copy of it: the host may use another
     // runtime than this library, and its changes reach the process environment either way.
-    // A plain buffer per thread: a thread_local with a destructor would pin the library.
-    thread_local char t_value[256];
+    // Read wide and handed on as UTF-8, so a playback folder may have any name.
+    // Plain buffers per thread: a thread_local with a destructor would pin the library.
+    constexpr DWORD kChars = 1024;
+    thread_local wchar_t t_wide[kChars];
+    thread_local char t_value[4 * kChars];
+    wchar_t wname[64];
+    size_t n = 0;
+    for (; name[n] != '\0' && n + 1 < std::size(wname); ++n) {
+        wname[n] = static_cast<wchar_t>(static_cast<unsigned char>(name[n]));
+    }
+    wname[n] = L'\0';
     SetLastError(ERROR_SUCCESS);
-    const DWORD n = GetEnvironmentVariableA(name, t_value, sizeof t_value);
-    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+    const DWORD nWide = GetEnvironmentVariableW(wname, t_wide, kChars);
+    if (nWide == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
         return nullptr;
     }
-    if (n >= sizeof t_value) {
-        return "(longer than 255 characters)";  // no setting is that long: reported as bad
+    if (nWide >= kChars) {
+        return "(longer than 1023 characters)";  // no setting is that long: reported as bad
     }
-    t_value[n] = '\0';
+    const int nBytes = nWide == 0
+                           ? 0
+                           : WideCharToMultiByte(CP_UTF8, 0, t_wide, static_cast<int>(nWide),
+                                                 t_value, sizeof t_value - 1, nullptr, nullptr);
+    t_value[nBytes > 0 ? nBytes : 0] = '\0';
     return t_value;
 }
 
