@@ -1,0 +1,245 @@
+#include <knownfolders.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "recorder/RecorderSystem.h"
+
+namespace recorder {
+
+const char* const kRecorderName = "zolvEYE_CAM.dll (recorder)";
+const char* const kMakerLibraryName = "zolvEYE_CAM.maker.dll";
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                      static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) {
+        return {};
+    }
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                        out.data(), n);
+    return out;
+}
+
+std::string Utf8(const wchar_t* text, size_t length) {
+    if (length == 0) {
+        return {};
+    }
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
+                                      nullptr, nullptr);
+    if (n <= 0) {
+        return {};
+    }
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr,
+                        nullptr);
+    return out;
+}
+
+// The system's words for an error code, without the trailing line break.
+std::string SystemReason(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string out = n > 0 && text != nullptr ? Utf8(text, n) : std::string();
+    if (text != nullptr) {
+        LocalFree(text);
+    }
+    while (!out.empty() &&
+           (out.back() == '\n' || out.back() == '\r' || out.back() == ' ' || out.back() == '.')) {
+        out.pop_back();
+    }
+    return out + (out.empty() ? "" : " ") + "(error " + std::to_string(code) + ")";
+}
+
+// A drive-absolute (C:\...) or UNC (\\server\...) path: nothing the loader would look up.
+bool IsAbsolute(const std::string& path) {
+    const auto sep = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 3 &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+        path[1] == ':' && sep(path[2])) {
+        return true;
+    }
+    return path.size() >= 3 && sep(path[0]) && sep(path[1]);
+}
+
+std::string Stamp(const SYSTEMTIME& t, const char* format) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond);
+    return buf;
+}
+
+}  // namespace
+
+std::string OwnFolder() {
+    HMODULE hModule = nullptr;
+    if (!GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&OwnFolder), &hModule)) {
+        return {};
+    }
+    // A path may be longer than MAX_PATH; a name that fills the buffer may be cut short.
+    std::wstring wide(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(hModule, wide.data(), static_cast<DWORD>(wide.size()));
+        if (n == 0) {
+            return {};
+        }
+        if (n < wide.size()) {
+            wide.resize(n);
+            break;
+        }
+        if (wide.size() >= 32768) {
+            return {};
+        }
+        wide.resize(wide.size() * 2);
+    }
+    const size_t slash = wide.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
+        return {};
+    }
+    const std::string folder = Utf8(wide.data(), slash);
+    return IsAbsolute(folder + "\\") ? folder : std::string();
+}
+
+void* LoadLibraryAt(const std::string& path, std::string* why) {
+    if (!IsAbsolute(path)) {
+        *why = "not an absolute path";
+        return nullptr;
+    }
+    const std::wstring wide = Wide(path);
+    if (wide.empty()) {
+        *why = "the path is not valid UTF-8";
+        return nullptr;
+    }
+    // By this path only; the DLLs it imports are looked for in its own folder first.
+    HMODULE hModule = LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (hModule == nullptr) {
+        *why = SystemReason(GetLastError());
+    }
+    return hModule;
+}
+
+void* LibraryEntry(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void UnloadLibrary(void* library) {
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+
+std::string EnvironmentText(const char* name) {
+    const std::wstring wname = Wide(name);
+    std::wstring value(256, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD n =
+            GetEnvironmentVariableW(wname.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (n == 0) {
+            return {};
+        }
+        if (n < value.size()) {
+            return Utf8(value.data(), n);
+        }
+        value.resize(n);  // n counts the terminating null when the buffer is too small
+    }
+    return {};
+}
+
+std::string DefaultRecordingsFolder() {
+    std::string base;
+    wchar_t* path = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path)) &&
+        path != nullptr) {
+        base = Utf8(path, wcslen(path));
+    }
+    CoTaskMemFree(path);
+    if (base.empty()) {
+        base = EnvironmentText("LOCALAPPDATA");
+    }
+    if (base.empty() || !IsAbsolute(base + "\\")) {
+        return {};
+    }
+    return base + "\\zolveye\\recordings";
+}
+
+void LowerThisThreadPriority() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
+std::string LocalStamp() {
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    return Stamp(t, "%04u-%02u-%02u_%02u-%02u-%02u");
+}
+
+std::string UtcIsoTime() {
+    SYSTEMTIME t{};
+    GetSystemTime(&t);
+    return Stamp(t, "%04u-%02u-%02uT%02u:%02u:%02uZ");
+}
+
+struct WriterThreadEntry {
+    static DWORD WINAPI Run(void* self) {
+        auto* thread = static_cast<CWriterThread*>(self);
+        // The reference Start took for this thread: dropped as the thread ends, never returning
+        // into this library.
+        HMODULE hModule = nullptr;
+        GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&WriterThreadEntry::Run), &hModule);
+        thread->m_pfnMain(thread->m_pArg);
+        FreeLibraryAndExitThread(hModule, 0);
+    }
+};
+
+CWriterThread::~CWriterThread() {
+    // Never waits: at process exit the thread is gone already and its handle is all that is left.
+    if (m_bJoinable) {
+        CloseHandle(reinterpret_cast<HANDLE>(m_hThread));
+    }
+}
+
+bool CWriterThread::Start(void (*fn)(void*), void* arg, std::string* err) {
+    if (m_bJoinable) {
+        *err = "the writer already runs";
+        return false;
+    }
+    m_pfnMain = fn;
+    m_pArg = arg;
+    HMODULE hModule = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&WriterThreadEntry::Run), &hModule)) {
+        *err = "cannot hold the recorder's library: " + SystemReason(GetLastError());
+        return false;
+    }
+    HANDLE hThread = CreateThread(nullptr, 0, &WriterThreadEntry::Run, this, 0, nullptr);
+    if (hThread == nullptr) {
+        *err = "cannot start the writer thread: " + SystemReason(GetLastError());
+        FreeLibrary(hModule);
+        return false;
+    }
+    m_hThread = reinterpret_cast<uintptr_t>(hThread);
+    m_bJoinable = true;
+    return true;
+}
+
+void CWriterThread::Join() {
+    if (!m_bJoinable) {
+        return;
+    }
+    const HANDLE hThread = reinterpret_cast<HANDLE>(m_hThread);
+    WaitForSingleObject(hThread, INFINITE);
+    CloseHandle(hThread);
+    m_bJoinable = false;
+}
+
+}  // namespace recorder
