@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the 32-bit Windows build computes no floating point on the x87 unit in its own
-# code: every object file linked into the viewer and the stand-in camera DLL is disassembled,
-# and the only x87 instructions allowed are those that move a number or convert it exactly.
+# code: every object file linked into the viewer, the stand-in camera DLL, the recorder's DLL and
+# zolvrec is disassembled, and the only x87 instructions allowed are those that move a number or
+# convert it exactly.
 # Those are what SSE2 code on 32-bit x86 still needs: a function returns a float or double in
 # the x87 register st(0) (fld/fstp around the call), a 64-bit integer becomes a float through
 # fild and one rounding on the store (as cvtsi2ss does it on 64-bit), and fabs/fchs only change
@@ -20,6 +21,13 @@ objdump=i686-w64-mingw32-objdump
 
 # Every object of the two programs, from the build's own dependency graph.
 targets=(bin/zolvEYE_CAM.dll)
+# The recorder and zolvrec where the build makes them (with libpng's objects, which the
+# stand-in's playback links too).
+for target in bin/recorder/zolvEYE_CAM.dll bin/zolvrec.exe; do
+    if [ -f "$build/$target" ]; then
+        targets+=("$target")
+    fi
+done
 if grep -q '^ZOLV_BUILD_VIEWER:BOOL=ON$' "$build/CMakeCache.txt"; then
     targets+=(bin/zolvEYE3DUSB_Sample.exe)
 fi
