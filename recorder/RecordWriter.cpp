@@ -48,7 +48,11 @@ bool CRecordWriter::Start(const std::string& folder, const rec::SessionRecord& s
     if (!rec::WriteWholeFile(rec::JoinPath(folder, rec::kFramesFile), "", 0, false, err)) {
         return false;
     }
-    return m_thread.Start(&CRecordWriter::RunThread, this, err);
+    if (!m_thread.Start(&CRecordWriter::RunThread, this)) {
+        *err = "cannot start the writer thread";
+        return false;
+    }
+    return true;
 }
 
 bool CRecordWriter::Resume(std::string* err) {
@@ -63,7 +67,11 @@ bool CRecordWriter::Resume(std::string* err) {
     if (!WriteSession(err)) {
         return false;
     }
-    return m_thread.Start(&CRecordWriter::RunThread, this, err);
+    if (!m_thread.Start(&CRecordWriter::RunThread, this)) {
+        *err = "cannot start the writer thread";
+        return false;
+    }
+    return true;
 }
 
 void CRecordWriter::RunThread(void* self) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder/RecorderSystem.h"
+#include "platform/LibraryThread.h"
 #include "recording/RecFormat.h"
 
 namespace recorder {
@@ -88,7 +88,9 @@ private:
     int m_nFramesMade = 0;
     bool m_bQuit = false;
     bool m_bStopped = false;  // a write failed: nothing more is recorded
-    CWriterThread m_thread;
+    // On Windows it keeps the recorder's DLL loaded while it runs (see CLibraryThread): the
+    // one place to wait for it is Finish, on the host's thread.
+    CLibraryThread m_thread;
 };
 
 }  // namespace recorder

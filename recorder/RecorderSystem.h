@@ -1,10 +1,8 @@
 // What the recorder does differently on each operating system: finding and loading the
-// maker's library beside itself, the default recordings folder, the wall clock's date and the
-// writer's thread.
+// maker's library beside itself, the default recordings folder, the wall clock's date.
 // RecorderSystem_posix.cpp and RecorderSystem_win32.cpp implement it; CMake picks one.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace recorder {
@@ -36,31 +34,5 @@ void LowerThisThreadPriority();
 // Local date and time for a folder name (2026-12-16_16-29-04) and UTC in ISO 8601.
 std::string LocalStamp();
 std::string UtcIsoTime();
-
-// The writer's thread. On Windows it holds a reference to this library from before it starts
-// until its very end (FreeLibraryAndExitThread): a host that unloads the library without
-// ExitZolvCam leaves it mapped while the writer runs, so no code is pulled from under the
-// writer and the unload never waits for a thread under the loader lock.
-class CWriterThread {
-public:
-    CWriterThread() = default;
-    ~CWriterThread();
-    CWriterThread(const CWriterThread&) = delete;
-    CWriterThread& operator=(const CWriterThread&) = delete;
-
-    // Runs fn(arg) on a new thread; false with the reason when none could be started.
-    bool Start(void (*fn)(void*), void* arg, std::string* err);
-    // Waits until the thread has ended; nothing when none runs.
-    void Join();
-    bool IsJoinable() const { return m_bJoinable; }
-
-private:
-    friend struct WriterThreadEntry;  // the per-system thread entry runs m_pfnMain(m_pArg)
-
-    void (*m_pfnMain)(void*) = nullptr;
-    void* m_pArg = nullptr;
-    uintptr_t m_hThread = 0;  // pthread_t or thread HANDLE
-    bool m_bJoinable = false;
-};
 
 }  // namespace recorder

@@ -1,12 +1,10 @@
 #include <dlfcn.h>
 #include <limits.h>
-#include <pthread.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 #include "recorder/RecorderSystem.h"
@@ -90,49 +88,6 @@ std::string UtcIsoTime() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
-}
-
-static_assert(sizeof(pthread_t) <= sizeof(uintptr_t), "pthread_t is kept in a uintptr_t");
-
-struct WriterThreadEntry {
-    static void* Run(void* self) {
-        const auto* thread = static_cast<const CWriterThread*>(self);
-        thread->m_pfnMain(thread->m_pArg);
-        return nullptr;
-    }
-};
-
-CWriterThread::~CWriterThread() {
-    Join();
-}
-
-bool CWriterThread::Start(void (*fn)(void*), void* arg, std::string* err) {
-    if (m_bJoinable) {
-        *err = "the writer already runs";
-        return false;
-    }
-    m_pfnMain = fn;
-    m_pArg = arg;
-    pthread_t thread{};
-    const int e = pthread_create(&thread, nullptr, &WriterThreadEntry::Run, this);
-    if (e != 0) {
-        *err = std::string("cannot start the writer thread: ") + std::strerror(e);
-        return false;
-    }
-    m_hThread = 0;
-    std::memcpy(&m_hThread, &thread, sizeof thread);
-    m_bJoinable = true;
-    return true;
-}
-
-void CWriterThread::Join() {
-    if (!m_bJoinable) {
-        return;
-    }
-    pthread_t thread{};
-    std::memcpy(&thread, &m_hThread, sizeof thread);
-    pthread_join(thread, nullptr);
-    m_bJoinable = false;
 }
 
 }  // namespace recorder
