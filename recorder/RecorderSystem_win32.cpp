@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/ThisLibrary.h"
 #include "recorder/RecorderSystem.h"
 
 namespace recorder {
@@ -83,33 +84,12 @@ std::string Stamp(const SYSTEMTIME& t, const char* format) {
 }  // namespace
 
 std::string OwnFolder() {
-    HMODULE hModule = nullptr;
-    if (!GetModuleHandleExW(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&OwnFolder), &hModule)) {
+    const std::string file = ThisLibraryFile();
+    const size_t slash = file.find_last_of("\\/");
+    if (slash == std::string::npos) {
         return {};
     }
-    // A path may be longer than MAX_PATH; a name that fills the buffer may be cut short.
-    std::wstring wide(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(hModule, wide.data(), static_cast<DWORD>(wide.size()));
-        if (n == 0) {
-            return {};
-        }
-        if (n < wide.size()) {
-            wide.resize(n);
-            break;
-        }
-        if (wide.size() >= 32768) {
-            return {};
-        }
-        wide.resize(wide.size() * 2);
-    }
-    const size_t slash = wide.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) {
-        return {};
-    }
-    const std::string folder = Utf8(wide.data(), slash);
+    const std::string folder = file.substr(0, slash);
     return IsAbsolute(folder + "\\") ? folder : std::string();
 }
 

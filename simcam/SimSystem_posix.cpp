@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ThisLibrary.h"
 #include "simcam/SimSystem.h"
 
 namespace simcam {
@@ -21,13 +22,7 @@ bool PortFromWindowArg(void* window, ZolvMessagePort* port) {
 }
 
 std::string LibraryFilePath() {
-    // Any address inside this library names it: its own code is as good as any.
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&LibraryFilePath), &info) == 0 ||
-        info.dli_fname == nullptr) {
-        return {};
-    }
-    return info.dli_fname;
+    return ThisLibraryFile();
 }
 
 const char* EnvironmentValue(const char* name) {
