@@ -20,8 +20,9 @@
 namespace {
 
 // Windows: the recorder is made in place on first use and taken down by DllMain, which alone
-// can tell FreeLibrary (the writer has ended by then, see CWriterThread) from the process
-// ending (other threads killed wherever they were: the recorder is left alone).
+// can tell FreeLibrary (no writer runs by then: a running one holds the DLL, see
+// CLibraryThread) from the process ending (other threads killed wherever they were: the
+// recorder is left alone).
 std::atomic<recorder::CRecorder*> g_pRecorder{nullptr};
 
 recorder::CRecorder& Recorder() {

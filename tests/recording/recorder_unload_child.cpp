@@ -2,6 +2,7 @@
 // zolvEYE_CAM.maker.dll) from a folder, streams until the recorder has written a few frames
 // and, while its writer is still busy, leaves in one of the ways a host can:
 //   exit     ExitZolvCam, then FreeLibrary
+//   reopen   ExitZolvCam, the camera opened and streamed again, ExitZolvCam, FreeLibrary
 //   unload   FreeLibrary without ExitZolvCam
 //   process  the process ends with the library loaded and the camera streaming
 // FreeLibrary runs on a thread of its own, watched: a deadlock under the loader lock is
@@ -47,7 +48,8 @@ DWORD WINAPI FreeOnThread(void* lib) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: recorder_unload_child exit|unload|process FOLDER FRAMES\n");
+        std::fprintf(stderr,
+                     "usage: recorder_unload_child exit|reopen|unload|process FOLDER FRAMES\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -81,30 +83,42 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "recorder_unload_child: the camera did not open\n");
         return 1;
     }
-    start(0);
     // The frame path's entries for each frame-ready message: each frame a depth picture for
-    // the writer to encode.
-    int handled = 0;
-    MSG msg;
-    while (handled < frames && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == kFrameMessage) {
-            PeakInfo info{};
-            peak(&info);
-            int w = 0;
-            int h = 0;
-            small(&w, &h);
-            ++handled;
+    // the writer to encode. One frame more is begun and left open: its calls have been made,
+    // no later call closes it.
+    const auto stream = [&] {
+        start(0);
+        int handled = 0;
+        MSG msg;
+        while (handled < frames && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == kFrameMessage) {
+                PeakInfo info{};
+                peak(&info);
+                int w = 0;
+                int h = 0;
+                small(&w, &h);
+                ++handled;
+            }
         }
+        PeakInfo info{};
+        peak(&info);
+        return handled;
+    };
+    int handled = stream();
+    if (mode == "reopen") {
+        exitCam();
+        if (init(hwnd, kFrameMessage, -1, 30, nullptr, nullptr, nullptr, 0) == 0) {
+            std::fprintf(stderr, "recorder_unload_child: the camera did not open again\n");
+            return 1;
+        }
+        handled += stream();
     }
-    // One frame more is begun and left open: its calls have been made, no later call closes it.
-    PeakInfo info{};
-    peak(&info);
     std::printf("recorder_unload_child: %d frames, leaving by %s\n", handled, mode.c_str());
     std::fflush(stdout);
     if (mode == "process") {
         std::exit(0);  // runs the C runtime's exit: DLL_PROCESS_DETACH with the process ending
     }
-    if (mode == "exit") {
+    if (mode == "exit" || mode == "reopen") {
         exitCam();
     } else if (mode != "unload") {
         return 2;

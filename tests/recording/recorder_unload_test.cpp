@@ -1,9 +1,10 @@
 // The Windows recorder leaving with its writer busy, as a host may make it leave: the camera
-// closed and the library freed, the library freed without closing the camera, and the process
-// ending with the camera streaming. None may hang (a thread joined under the loader lock would)
-// and each leaves a recording whose frames are all whole: every one the frame list names
-// decodes. Only a closed camera marks the session complete, with every frame in it. The folders
-// have a name outside ASCII, as a user's may. recorder_unload_child.cpp is the host.
+// closed and the library freed (also after the camera was opened a second time), the library
+// freed without closing the camera, and the process ending with the camera streaming. None may hang
+// (a thread joined under the loader lock would) and each leaves a recording whose frames are all
+// whole: every one the frame list names decodes. Only a closed camera marks the session complete,
+// with every frame in it. The folders have a name outside ASCII, as a user's may.
+// recorder_unload_child.cpp is the host.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ Outcome RunChild(const std::wstring& folder, const wchar_t* mode) {
 struct Case {
     const wchar_t* mode;
     bool bComplete;  // the session is closed, with every frame
+    int nStreams;    // how often the camera was opened and streamed
 };
 
 class RecorderUnload : public ::testing::TestWithParam<Case> {};
@@ -115,23 +117,25 @@ TEST_P(RecorderUnload, NeverHangsAndLeavesWholeFrames) {
     EXPECT_GE(frames, 1u);
     EXPECT_EQ(recording.Session().bComplete, c.bComplete);
     if (c.bComplete) {
-        // The frames the host handled and the one left open, each written or counted dropped.
-        EXPECT_EQ(int64_t(frames) + recording.Session().nDropped, kFrames + 1);
+        // The frames the host handled and the one left open, each written or counted dropped;
+        // a camera opened again goes on in the same session.
+        EXPECT_EQ(int64_t(frames) + recording.Session().nDropped, c.nStreams * (kFrames + 1));
         EXPECT_EQ(recording.Session().nFrames, int64_t(frames));
         EXPECT_FALSE(recording.CutShort());
     }
     for (size_t i = 0; i < frames; ++i) {
         rec::FrameImages images;
         ASSERT_TRUE(recording.LoadImages(i, &images, &err)) << err;
-        if (i < size_t(kFrames)) {  // the last frame left open holds a tracking record only
+        // The frame left open at the end of a stream holds a tracking record only.
+        if (recording.Frames()[i].nFrame % (kFrames + 1) != kFrames) {
             EXPECT_EQ(images.small.width, 320) << "frame " << i;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RecorderUnload,
-                         ::testing::Values(Case{L"exit", true}, Case{L"unload", false},
-                                           Case{L"process", false}),
+                         ::testing::Values(Case{L"exit", true, 1}, Case{L"reopen", true, 2},
+                                           Case{L"unload", false, 1}, Case{L"process", false, 1}),
                          [](const auto& info) { return Utf8(info.param.mode); });
 
 }  // namespace
