@@ -85,7 +85,7 @@ if check_file "$build/bin/zolvEYE_CAM.dll"; then
     check_exports "$build/bin/zolvEYE_CAM.dll" || true
 fi
 # The recorder and zolvrec wherever the build has the recording libraries.
-if grep -q '^ZOLV_PNG_SOURCE_DIR:PATH=.\+$' "$build/CMakeCache.txt" ||
+if grep -q '^ZOLV_PNG_SOURCE_DIR:[A-Z]*=.' "$build/CMakeCache.txt" ||
     [ -f "$build/bin/recorder/zolvEYE_CAM.dll" ]; then
     if check_file "$build/bin/recorder/zolvEYE_CAM.dll"; then
         check_exports "$build/bin/recorder/zolvEYE_CAM.dll" || true
