@@ -11,6 +11,45 @@
 #define ZOLV_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <atomic>
+#include <new>
+
+namespace {
+
+// Windows: the recorder is made in place on first use and taken down by DllMain, which alone
+// can tell FreeLibrary (no writer runs by then: a running one holds the DLL, see
+// CLibraryThread) from the process ending (other threads killed wherever they were: the
+// recorder is left alone).
+std::atomic<recorder::CRecorder*> g_pRecorder{nullptr};
+
+recorder::CRecorder& Recorder() {
+    alignas(recorder::CRecorder) static unsigned char s_storage[sizeof(recorder::CRecorder)];
+    static recorder::CRecorder* const s_pRecorder = [] {
+        auto* p = new (s_storage) recorder::CRecorder(recorder::OwnFolder());
+        g_pRecorder.store(p);
+        return p;
+    }();
+    return *s_pRecorder;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    // reserved is null for FreeLibrary. When the process ends, its other threads are gone,
+    // perhaps in the middle of a call holding a lock, and the system unmaps everything anyway:
+    // nothing is locked, joined, written or unloaded. Frames written by then are whole; one cut
+    // short has no line in the frame list and so is absent.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        if (recorder::CRecorder* p = g_pRecorder.exchange(nullptr)) {
+            p->~CRecorder();
+        }
+    }
+    return TRUE;
+}
+#else
 namespace {
 
 recorder::CRecorder& Recorder() {
@@ -19,6 +58,7 @@ recorder::CRecorder& Recorder() {
 }
 
 }  // namespace
+#endif
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     return Recorder().IsCameraConnected();

@@ -48,8 +48,34 @@ bool CRecordWriter::Start(const std::string& folder, const rec::SessionRecord& s
     if (!rec::WriteWholeFile(rec::JoinPath(folder, rec::kFramesFile), "", 0, false, err)) {
         return false;
     }
-    m_thread = std::thread([this] { Run(); });
+    if (!m_thread.Start(&CRecordWriter::RunThread, this)) {
+        *err = "cannot start the writer thread";
+        return false;
+    }
     return true;
+}
+
+bool CRecordWriter::Resume(std::string* err) {
+    {
+        std::lock_guard<std::mutex> lock(m_mx);
+        if (m_bStopped || m_thread.IsJoinable()) {
+            return true;  // stopped: said so once already
+        }
+        m_bQuit = false;
+    }
+    m_session.bComplete = false;
+    if (!WriteSession(err)) {
+        return false;
+    }
+    if (!m_thread.Start(&CRecordWriter::RunThread, this)) {
+        *err = "cannot start the writer thread";
+        return false;
+    }
+    return true;
+}
+
+void CRecordWriter::RunThread(void* self) {
+    static_cast<CRecordWriter*>(self)->Run();
 }
 
 bool CRecordWriter::Stopped() const {
@@ -59,7 +85,7 @@ bool CRecordWriter::Stopped() const {
 
 std::unique_ptr<PendingItem> CRecordWriter::AcquireFrame() {
     std::lock_guard<std::mutex> lock(m_mx);
-    if (m_bStopped || m_bQuit || !m_thread.joinable()) {
+    if (m_bStopped || m_bQuit || !m_thread.IsJoinable()) {
         return nullptr;
     }
     if (!m_free.empty()) {
@@ -89,7 +115,7 @@ void CRecordWriter::Release(std::unique_ptr<PendingItem> item) {
 void CRecordWriter::Submit(std::unique_ptr<PendingItem> item) {
     {
         std::lock_guard<std::mutex> lock(m_mx);
-        if (m_bStopped || m_bQuit || !m_thread.joinable()) {
+        if (m_bStopped || m_bQuit || !m_thread.IsJoinable()) {
             if (!item->bCall) {
                 m_free.push_back(std::move(item));
             }
@@ -103,13 +129,13 @@ void CRecordWriter::Submit(std::unique_ptr<PendingItem> item) {
 void CRecordWriter::Finish(int64_t nDroppedAfterLast) {
     {
         std::lock_guard<std::mutex> lock(m_mx);
-        if (!m_thread.joinable()) {
+        if (!m_thread.IsJoinable()) {
             return;
         }
         m_bQuit = true;
     }
     m_cv.notify_one();
-    m_thread.join();
+    m_thread.Join();
     if (Stopped()) {
         return;
     }

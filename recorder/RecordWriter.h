@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/LibraryThread.h"
 #include "recording/RecFormat.h"
 
 namespace recorder {
@@ -56,12 +56,17 @@ public:
     void Submit(std::unique_ptr<PendingItem> item);
 
     // Writes what waits, marks the session complete with the final count of dropped frames
-    // and ends the thread.
+    // and ends the thread (the camera was closed, or the library is unloaded).
     void Finish(int64_t nDroppedAfterLast);
+    // After Finish: the same session goes on (the camera was opened again), its frames appended.
+    // False with the reason when the writer cannot start again; true when it runs, and when
+    // recording has stopped for good (a failed write, said once already).
+    bool Resume(std::string* err);
 
     bool Stopped() const;
 
 private:
+    static void RunThread(void* self);
     void Run();
     bool WriteItem(PendingItem& item, std::string* err);
     bool WriteImage(const char* subfolder, int64_t frame, const uint8_t* pixels, int width,
@@ -83,7 +88,9 @@ private:
     int m_nFramesMade = 0;
     bool m_bQuit = false;
     bool m_bStopped = false;  // a write failed: nothing more is recorded
-    std::thread m_thread;
+    // On Windows it keeps the recorder's DLL loaded while it runs (see CLibraryThread): the
+    // one place to wait for it is Finish, on the host's thread.
+    CLibraryThread m_thread;
 };
 
 }  // namespace recorder

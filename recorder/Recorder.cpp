@@ -236,7 +236,11 @@ int CRecorder::Init(void* window, unsigned int message, int arg3, int arg4, void
     std::lock_guard<std::mutex> lock(m_mx);
     CloseFrame();
     if (r != 0) {
-        StartRecording();
+        if (!m_pWriter) {
+            StartRecording();
+        } else if (std::string err; !m_pWriter->Resume(&err)) {
+            Say("cannot go on recording: " + err + "; the camera keeps working");
+        }
     }
     RecordCall("InitZolvCam", {int64_t{message}, arg3, arg4, camMode}, r);
     return r;
@@ -250,6 +254,12 @@ int CRecorder::Exit() {
     std::lock_guard<std::mutex> lock(m_mx);
     CloseFrame();
     RecordCall("ExitZolvCam", {}, r);
+    // The camera is closed: everything waiting is written and the writer ends here, on the
+    // host's thread, rather than at unload, where Windows could not wait for it.
+    if (m_pWriter) {
+        m_pWriter->Finish(m_nDroppedPending);
+        m_nDroppedPending = 0;
+    }
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/ThisLibrary.h"
 #include "recorder/RecorderSystem.h"
 
 namespace recorder {
@@ -15,13 +16,12 @@ const char* const kRecorderName = "libzolvEYE_CAM (recorder)";
 const char* const kMakerLibraryName = "libzolvEYE_CAM.maker.so";
 
 std::string OwnFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&OwnFolder), &info) == 0 ||
-        info.dli_fname == nullptr) {
+    const std::string file = ThisLibraryFile();
+    if (file.empty()) {
         return {};
     }
     char real[PATH_MAX];
-    if (realpath(info.dli_fname, real) == nullptr) {
+    if (realpath(file.c_str(), real) == nullptr) {
         return {};
     }
     std::string path = real;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the Windows files a build hands to users: the stand-in camera DLL and, when the build
-# makes it, the viewer. Each must be a PE file for the build's processor and import system DLLs
+# Checks the Windows files a build hands to users: the stand-in camera DLL, the recorder's DLL
+# and zolvrec when the build has the recording libraries, and, when the build makes it, the
+# viewer. Each must be a PE file for the build's processor and import system DLLs
 # only (the C++ runtime, libgcc and winpthread are linked in); the DLL must export exactly the
 # camera library's entries, as camera/CameraApi.h names them, and nothing else.
 # Usage: scripts/check_pe.sh BUILD_DIR i386|x86-64
@@ -82,6 +83,14 @@ check_exports() {
 
 if check_file "$build/bin/zolvEYE_CAM.dll"; then
     check_exports "$build/bin/zolvEYE_CAM.dll" || true
+fi
+# The recorder and zolvrec wherever the build has the recording libraries.
+if grep -q '^ZOLV_PNG_SOURCE_DIR:[A-Z]*=.' "$build/CMakeCache.txt" ||
+    [ -f "$build/bin/recorder/zolvEYE_CAM.dll" ]; then
+    if check_file "$build/bin/recorder/zolvEYE_CAM.dll"; then
+        check_exports "$build/bin/recorder/zolvEYE_CAM.dll" || true
+    fi
+    check_file "$build/bin/zolvrec.exe" || true
 fi
 # The viewer is checked whenever the build makes it; missing then is a failure.
 if grep -q '^ZOLV_BUILD_VIEWER:BOOL=ON$' "$build/CMakeCache.txt"; then

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Checks that the 32-bit Windows build computes no floating point on the x87 unit in its own
-# code: every object file linked into the viewer and the stand-in camera DLL is disassembled,
-# and the only x87 instructions allowed are those that move a number or convert it exactly.
+# code: every object file linked into the viewer, the stand-in camera DLL, the recorder's DLL and
+# zolvrec is disassembled, and the only x87 instructions allowed are those that move a number or
+# convert it exactly.
 # Those are what SSE2 code on 32-bit x86 still needs: a function returns a float or double in
 # the x87 register st(0) (fld/fstp around the call), a 64-bit integer becomes a float through
 # fild and one rounding on the store (as cvtsi2ss does it on 64-bit), and fabs/fchs only change
 # a sign: none of them rounds a number any differently from SSE. Anything that rounds a result in extended precision (add, multiply, divide, square
 # root, compare, the transcendental instructions) fails the check. The static C runtime linked
-# in later is not looked at: it is not ours, and it keeps its own x87 code.
+# in later is not looked at: it is not ours, and it keeps its own x87 code. Nor are the
+# functions nlohmann-json's templates instantiate in our objects: its conversion of an unsigned
+# 64-bit number to a double adds 2^64 on the x87 unit when the top bit is set (never for the
+# recordings' times and counts, and exact then: the sum fits the unit's 64-bit mantissa).
+# libpng's objects, built from its source with our flags, are checked like ours.
 # Usage: scripts/check_x87.sh BUILD_DIR   (a build with the mingw-i686 toolchain)
 set -euo pipefail
 
@@ -20,6 +25,13 @@ objdump=i686-w64-mingw32-objdump
 
 # Every object of the two programs, from the build's own dependency graph.
 targets=(bin/zolvEYE_CAM.dll)
+# The recorder and zolvrec where the build makes them (with libpng's objects, which the
+# stand-in's playback links too).
+for target in bin/recorder/zolvEYE_CAM.dll bin/zolvrec.exe; do
+    if [ -f "$build/$target" ]; then
+        targets+=("$target")
+    fi
+done
 if grep -q '^ZOLV_BUILD_VIEWER:BOOL=ON$' "$build/CMakeCache.txt"; then
     targets+=(bin/zolvEYE3DUSB_Sample.exe)
 fi
@@ -36,6 +48,7 @@ found=$(for object in "${objects[@]}"; do
     "$objdump" -d --no-show-raw-insn "$build/$object" |
         awk -v object="$object" -v allowed="$allowed" '
             /^[0-9a-f]+ <.*>:$/ { fn = $2; sub(/:$/, "", fn) }
+            fn ~ /^<_*ZN8nlohmann/ { next }
             $1 ~ /^[0-9a-f]+:$/ && $2 ~ /^f/ && $2 !~ allowed { print object ": " fn ": " $2 }'
 done)
 if [ -n "$found" ]; then

@@ -10,7 +10,45 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 nsis
+scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 nsis \
+    libz-mingw-w64-dev dpkg-dev
+
+# libpng for the recorder, zolvrec and the stand-in's playback: Debian has none for mingw-w64,
+# so both builds compile Debian's source package (cmake/WindowsDeps.cmake), fetched here once.
+png_deps=build/deps
+find_png_source() {
+    find "$png_deps" -mindepth 2 -maxdepth 2 -name png.c -path '*/libpng1.6-*' 2>/dev/null |
+        sort -V | tail -n 1 | xargs -r dirname
+}
+if [ -z "$(find_png_source)" ]; then
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        SUDO=""
+        if [ "$(id -u)" -ne 0 ]; then
+            SUDO="sudo"
+        fi
+        echo "windows: adding the deb-src entries of /etc/apt/sources.list.d/debian.sources"
+        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+            $SUDO tee /etc/apt/sources.list.d/zolv-deb-src.sources >/dev/null
+        $SUDO apt-get update -qq
+    fi
+    mkdir -p "$png_deps"
+    # The newest version the archive lists, else the next: a mirror may list a security update
+    # before it serves its files.
+    fetched=false
+    for version in "" $(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -rV); do
+        if (cd "$png_deps" && apt-get source -qq "libpng1.6${version:+=$version}"); then
+            fetched=true
+            break
+        fi
+    done
+    $fetched || echo "windows: apt-get source libpng1.6 failed" >&2
+fi
+png_source="$(find_png_source)"
+if [ -z "$png_source" ]; then
+    echo "windows: no libpng source under $png_deps" >&2
+    exit 1
+fi
+png_source="$(cd "$png_source" && pwd)"
 
 # One probe: a static 32-bit program (assembled by binutils, no 32-bit libraries needed) that
 # does nothing but exit with 42.
@@ -48,7 +86,7 @@ for preset in win32 win64; do
         [ -n "$(find cmake/toolchains -newer "build/$preset/CMakeCache.txt")" ]; then
         fresh=(--fresh)
     fi
-    cmake --preset "$preset" "${fresh[@]}"
+    cmake --preset "$preset" "${fresh[@]}" -DZOLV_PNG_SOURCE_DIR="$png_source"
     cmake --build --preset "$preset" -j "$(nproc)"
 done
 
@@ -91,7 +129,8 @@ run_tests() {
 # DLL, without a camera, without the library, with the flooding test library and with a camera
 # that goes and comes back; the installer's silent install, the installed viewer streaming and
 # the silent uninstall; then the built viewer's view against the Linux viewer's for the same
-# frames; then the built viewer with a library that hangs or leaves a thread running.
+# frames; then the built viewer with a library that hangs or leaves a thread running; then the
+# viewer recording through the recorder and replaying that recording.
 run_e2e() {
     local preset="$1" wine status=0
     mapfile -t wine < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' \
@@ -121,6 +160,9 @@ run_e2e() {
         "$bin/zolvEYE3DUSB_Sample.exe" "build/$preset/same_view_out" || status=1
     "${env[@]}" tests/e2e/windows_reliability_e2e.sh "$loader" "$bin/zolvEYE3DUSB_Sample.exe" \
         "build/$preset/stuckcam/zolvEYE_CAM.dll" "build/$preset/reliability_out" || status=1
+    "${env[@]}" tests/e2e/windows_recording_e2e.sh "$loader" "$bin/zolvEYE3DUSB_Sample.exe" \
+        "$bin/recorder/zolvEYE_CAM.dll" "$bin/zolvEYE_CAM.dll" "$bin/zolvrec.exe" \
+        "build/$preset/recording_out" || status=1
     return "$status"
 }
 

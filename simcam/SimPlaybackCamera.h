@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "camera/CameraApi.h"  // on Windows <windows.h>, whose GetObject macro renames the member
 #include "platform/MessagePort.h"
 #include "recording/RecReader.h"
 #include "simcam/SimSettings.h"

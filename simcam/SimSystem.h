@@ -1,11 +1,13 @@
 // What the stand-in camera does differently on each operating system: what the host's window
 // argument names and how a frame-ready message reaches it, where its settings come from, and
-// its worker thread. SimSystem_posix.cpp and SimSystem_win32.cpp implement it; CMake picks one.
+// whether its worker keeps it loaded. SimSystem_posix.cpp and SimSystem_win32.cpp implement it;
+// CMake picks one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/LibraryThread.h"
 #include "platform/MessagePort.h"
 
 namespace simcam {
@@ -30,27 +32,7 @@ const char* EnvironmentValue(const char* name);
 // library's code once it is being unloaded, and the unload must not wait for one.
 bool WorkerKeepsLibraryLoaded();
 
-// The camera's worker thread. Start and Join are serialised by the owner.
-class CWorkerThread {
-public:
-    CWorkerThread() = default;
-    ~CWorkerThread();  // NOLINT(performance-trivially-destructible): not on Windows
-    CWorkerThread(const CWorkerThread&) = delete;
-    CWorkerThread& operator=(const CWorkerThread&) = delete;
-
-    // Runs fn(arg) on a new thread; false when none could be started.
-    bool Start(void (*fn)(void*), void* arg);
-    // Waits until the thread has ended; nothing when none was started since the last Join.
-    void Join();
-    bool IsJoinable() const { return m_bJoinable; }
-
-private:
-    friend struct WorkerThreadEntry;  // the per-system thread entry runs m_pfnMain(m_pArg)
-
-    void (*m_pfnMain)(void*) = nullptr;
-    void* m_pArg = nullptr;
-    uintptr_t m_hThread = 0;  // pthread_t or thread HANDLE
-    bool m_bJoinable = false;
-};
+// The camera's worker thread.
+using CWorkerThread = CLibraryThread;
 
 }  // namespace simcam

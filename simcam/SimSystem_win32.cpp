@@ -1,3 +1,6 @@
+#include <iterator>
+
+#include "platform/ThisLibrary.h"
 #include "platform/WinTypes.h"
 #include "simcam/SimSystem.h"
 
@@ -24,111 +27,41 @@ bool PortFromWindowArg(void* window, ZolvMessagePort* port) {
 }
 
 std::string LibraryFilePath() {
-    HMODULE hModule = nullptr;
-    if (!GetModuleHandleExW(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&LibraryFilePath), &hModule)) {
-        return {};
-    }
-    // A path may be longer than MAX_PATH; a name that fills the buffer may be cut short.
-    std::wstring wide(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(hModule, wide.data(), static_cast<DWORD>(wide.size()));
-        if (n == 0) {
-            return {};
-        }
-        if (n < wide.size()) {
-            wide.resize(n);
-            break;
-        }
-        if (wide.size() >= 32768) {
-            return {};
-        }
-        wide.resize(wide.size() * 2);
-    }
-    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    if (nBytes <= 0) {
-        return {};
-    }
-    std::string utf8(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), nBytes,
-                        nullptr, nullptr);
-    return utf8;
+    return ThisLibraryFile();
 }
 
 const char* EnvironmentValue(const char* name) {
     // The process environment itself, not a C runtime's copy of it: the host may use another
     // runtime than this library, and its changes reach the process environment either way.
-    // A plain buffer per thread: a thread_local with a destructor would pin the library.
-    thread_local char t_value[256];
+    // Read wide and handed on as UTF-8, so a playback folder may have any name.
+    // Plain buffers per thread: a thread_local with a destructor would pin the library.
+    constexpr DWORD kChars = 1024;
+    thread_local wchar_t t_wide[kChars];
+    thread_local char t_value[4 * kChars];
+    wchar_t wname[64];
+    size_t n = 0;
+    for (; name[n] != '\0' && n + 1 < std::size(wname); ++n) {
+        wname[n] = static_cast<wchar_t>(static_cast<unsigned char>(name[n]));
+    }
+    wname[n] = L'\0';
     SetLastError(ERROR_SUCCESS);
-    const DWORD n = GetEnvironmentVariableA(name, t_value, sizeof t_value);
-    if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+    const DWORD nWide = GetEnvironmentVariableW(wname, t_wide, kChars);
+    if (nWide == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
         return nullptr;
     }
-    if (n >= sizeof t_value) {
-        return "(longer than 255 characters)";  // no setting is that long: reported as bad
+    if (nWide >= kChars) {
+        return "(longer than 1023 characters)";  // no setting is that long: reported as bad
     }
-    t_value[n] = '\0';
+    const int nBytes = nWide == 0
+                           ? 0
+                           : WideCharToMultiByte(CP_UTF8, 0, t_wide, static_cast<int>(nWide),
+                                                 t_value, sizeof t_value - 1, nullptr, nullptr);
+    t_value[nBytes > 0 ? nBytes : 0] = '\0';
     return t_value;
 }
 
 bool WorkerKeepsLibraryLoaded() {
     return true;
-}
-
-struct WorkerThreadEntry {
-    // The thread holds a reference to the module that holds this code, taken before it was
-    // created, and drops it only as it ends: a host that unloads the library without
-    // ExitZolvCam cannot pull the code from under a running worker.
-    static DWORD WINAPI Run(void* self) {
-        auto* thread = static_cast<CWorkerThread*>(self);
-        HMODULE hModule = nullptr;
-        GetModuleHandleExW(
-            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-            reinterpret_cast<LPCWSTR>(&WorkerThreadEntry::Run), &hModule);
-        thread->m_pfnMain(thread->m_pArg);
-        FreeLibraryAndExitThread(hModule, 0);
-    }
-};
-
-CWorkerThread::~CWorkerThread() {
-    // Never waits: see WorkerKeepsLibraryLoaded.
-    if (m_bJoinable) {
-        CloseHandle(reinterpret_cast<HANDLE>(m_hThread));
-    }
-}
-
-bool CWorkerThread::Start(void (*fn)(void*), void* arg) {
-    if (m_bJoinable) {
-        return false;
-    }
-    m_pfnMain = fn;
-    m_pArg = arg;
-    HMODULE hModule = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                            reinterpret_cast<LPCWSTR>(&WorkerThreadEntry::Run), &hModule)) {
-        return false;
-    }
-    HANDLE hThread = CreateThread(nullptr, 0, &WorkerThreadEntry::Run, this, 0, nullptr);
-    if (hThread == nullptr) {
-        FreeLibrary(hModule);
-        return false;
-    }
-    m_hThread = reinterpret_cast<uintptr_t>(hThread);
-    m_bJoinable = true;
-    return true;
-}
-
-void CWorkerThread::Join() {
-    if (!m_bJoinable) {
-        return;
-    }
-    const HANDLE hThread = reinterpret_cast<HANDLE>(m_hThread);
-    WaitForSingleObject(hThread, INFINITE);
-    CloseHandle(hThread);
-    m_bJoinable = false;
 }
 
 }  // namespace simcam

@@ -30,51 +30,9 @@ export ZOLVCAM_FPS=5 ZOLVCAM_UNPLUG_AFTER=12 ZOLVCAM_SCENE=two-hands ZOLVCAM_SEE
 frozen_after=5 # seconds: 12 frames at 5 a second, and some to spare
 quiet_for=3    # seconds without a change: 15 frame periods, the stream has ended
 
-# run_frozen NAME COMMAND... : Start, wait until the last frame has been shown, keep the view as
-# $out/NAME.ppm; Esc then ends the viewer with status 0.
-run_frozen() {
-    local name="$1" wid started changed frozen=false
-    shift
-    "$@" >"$out/$name.log" 2>&1 &
-    pid=$!
-    wine_pids+=("$pid")
-    if ! wid="$(find_window "$title" 60)"; then
-        fail "$name: the viewer window did not appear"
-        return
-    fi
-    base_units "$wid"
-    focus_dialog "$wid"
-    xdotool key Return # the default button: Start
-    started=$SECONDS
-    changed=$SECONDS
-    : >"$out/$name.ppm"
-    while [ $((SECONDS - started)) -lt 60 ]; do
-        sleep 0.5
-        import -window "$wid" "$out/$name.png" || continue
-        convert "$out/$name.png" -crop "$(view_geom)" +repage "$out/$name.next.ppm" || continue
-        if ! cmp -s "$out/$name.ppm" "$out/$name.next.ppm"; then
-            mv "$out/$name.ppm" "$out/$name.before.ppm" # to tell where two runs part
-            mv "$out/$name.next.ppm" "$out/$name.ppm"
-            changed=$SECONDS
-        elif [ $((SECONDS - started)) -ge "$frozen_after" ] &&
-            [ $((SECONDS - changed)) -ge "$quiet_for" ]; then
-            frozen=true
-            break
-        fi
-    done
-    $frozen || fail "$name: the view was still changing a minute after Start (see $out/$name.png)"
-    focus_dialog "$wid"
-    xdotool key Escape
-    wait_exit "$pid" 60
-    if [ "$exit_status" != "0" ]; then
-        fail "$name: the viewer ended with '${exit_status}', expected 0"
-        tail -n 20 "$out/$name.log" >&2
-    fi
-}
-
 wine_begin || exit 1
-run_frozen linux "$linux_viewer"
-run_frozen windows "$wine" "$windows_viewer"
+wine_run_frozen linux "$linux_viewer"
+wine_run_frozen windows "$wine" "$windows_viewer"
 
 if [ -s "$out/linux.ppm" ] && [ -s "$out/windows.ppm" ]; then
     if cmp -s "$out/linux.ppm" "$out/windows.ppm"; then

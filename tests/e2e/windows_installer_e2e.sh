@@ -38,7 +38,7 @@ wineserver_bin="$(dirname "$(command -v "$wine" || echo "$wine")")/wineserver"
 product="zolvEYE viewer"
 key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 machine_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
-files="LICENSE.txt README.txt Uninstall.exe zolvEYE3DUSB_Sample.exe zolvEYE_CAM.dll "
+files="LICENSE.txt README.txt Uninstall.exe recorder recorder/zolvEYE_CAM.dll zolvEYE3DUSB_Sample.exe zolvEYE_CAM.dll zolvrec.exe "
 
 win_env() { "$wine" cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }

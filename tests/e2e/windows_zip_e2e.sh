@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A Windows zip as a user gets it: unpacked into a scratch folder, it holds one folder with the
-# viewer, the stand-in camera DLL, README.txt and LICENSE.txt (Windows line ends), and the
+# viewer, the stand-in camera DLL, zolvrec.exe, the recorder's DLL in a folder of its own
+# (recorder\), README.txt and LICENSE.txt (Windows line ends), and the
 # viewer runs from there under Wine: windows_e2e.sh's checks on the unpacked .exe, and the
 # stand-in it loaded is the DLL beside it, as its one line on standard error says.
 # Usage: windows_zip_e2e.sh WINE ZIP SCREEN_CHECK_EXE OUTDIR [HOSTILE_DLL]
@@ -37,8 +38,8 @@ if [ "$folders" != "$top " ]; then
 fi
 folder="$unpacked/$top"
 files="$(cd "$folder" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')"
-[ "$files" = "LICENSE.txt README.txt zolvEYE3DUSB_Sample.exe zolvEYE_CAM.dll " ] ||
-    fail "the folder holds '$files', expected the viewer, the stand-in DLL, README.txt and LICENSE.txt"
+[ "$files" = "LICENSE.txt README.txt recorder recorder/zolvEYE_CAM.dll zolvEYE3DUSB_Sample.exe zolvEYE_CAM.dll zolvrec.exe " ] ||
+    fail "the folder holds '$files', expected the viewer, the stand-in DLL, zolvrec.exe, recorder\zolvEYE_CAM.dll, README.txt and LICENSE.txt"
 for text in README.txt LICENSE.txt; do
     # Every line ends in CR LF.
     if [ "$(grep -c $'\r$' "$folder/$text")" -ne "$(wc -l <"$folder/$text")" ]; then
@@ -47,6 +48,8 @@ for text in README.txt LICENSE.txt; do
 done
 grep -q "maker's zolvEYE_CAM.dll" "$folder/README.txt" ||
     fail "README.txt does not say how to put the maker's zolvEYE_CAM.dll in place"
+grep -q "zolvEYE_CAM.maker.dll" "$folder/README.txt" ||
+    fail "README.txt does not say how to record (the maker's DLL renamed zolvEYE_CAM.maker.dll)"
 
 "$here/windows_e2e.sh" "$1" "$folder/zolvEYE3DUSB_Sample.exe" "$3" "$out/e2e" ${5:+"$5"} ||
     fail "the end-to-end checks of the unpacked viewer failed"

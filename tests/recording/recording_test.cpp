@@ -236,12 +236,13 @@ TEST(DepthFolder, TheHandSequencePlaysInTheOrderOfItsNumbers) {
     ASSERT_EQ(folder.Count(), 11u);
     EXPECT_EQ(folder.Width(), 640);
     EXPECT_EQ(folder.Height(), 480);
-    const char* order[] = {"/0.png",   "/20.png",  "/40.png",  "/60.png",  "/80.png",  "/100.png",
-                           "/120.png", "/140.png", "/160.png", "/180.png", "/200.png", "/220.png"};
+    const char* order[] = {"0.png",   "20.png",  "40.png",  "60.png",  "80.png",  "100.png",
+                           "120.png", "140.png", "160.png", "180.png", "200.png", "220.png"};
     for (size_t i = 0; i < folder.Count(); ++i) {
         const std::string& f = folder.File(i);
         const std::string want = order[i < 6 ? i : i + 1];  // there is no 120.png
-        EXPECT_EQ(f.substr(f.size() - want.size()), want) << i;
+        // The folder's own separator: / here, \ on Windows.
+        EXPECT_EQ(f.substr(f.find_last_of("/\\") + 1), want) << i;
     }
     // Units of 0.125 mm: the person stands 0.56 to 0.87 m away.
     std::vector<uint16_t> mm(320 * 240);
