@@ -168,41 +168,34 @@ run_e2e() {
 
 # Each stage runs even when an earlier one failed: one run reports all there is to fix.
 failed=()
-# The two builds' tests run side by side, each into its own log: each build has its own prefix
-# (its own Wine server and desktop), and its window tests take turns on displays of their own,
-# counted from a number of their own (wine_alone.sh) so that two never pick the same one. Most
-# of their time goes to the Wine server's round trips, which leave a core free.
-ZOLV_XVFB_FIRST=99 run_tests win64 >build/win64/tests.log 2>&1 &
-pid64=$!
-if [ "$run_win32" = true ]; then
-    ZOLV_XVFB_FIRST=199 run_tests win32 >build/win32/tests.log 2>&1 &
-    pid32=$!
-fi
-wait "$pid64" || failed+=("win64 tests")
-cat build/win64/tests.log
-if [ "$run_win32" = true ]; then
-    wait "$pid32" || failed+=("win32 tests")
-    cat build/win32/tests.log
-fi
+# side_by_side FUNCTION LOG WHAT: FUNCTION for win64 and, where it runs, win32 at the same time,
+# each into build/<preset>/LOG, then both logs in turn. Each build has its own prefix (its own
+# Wine server and desktop); its window tests take turns on displays of their own, counted from a
+# number of their own (tests/wine_alone.sh) so that two never pick the same one. Most of the
+# time goes to the Wine server's round trips, which leave a core free.
+side_by_side() {
+    local fn="$1" log="$2" what="$3" pid64 pid32=""
+    ZOLV_XVFB_FIRST=99 "$fn" win64 >"build/win64/$log" 2>&1 &
+    pid64=$!
+    if [ "$run_win32" = true ]; then
+        ZOLV_XVFB_FIRST=199 "$fn" win32 >"build/win32/$log" 2>&1 &
+        pid32=$!
+    fi
+    wait "$pid64" || failed+=("win64 $what")
+    cat "build/win64/$log"
+    if [ -n "$pid32" ]; then
+        wait "$pid32" || failed+=("win32 $what")
+        cat "build/win32/$log"
+    fi
+}
+side_by_side run_tests tests.log tests
 
 # The Linux viewer and stand-in, for the comparison of views (nothing to do when the default
 # preset has built them already).
 cmake --preset default
 cmake --build --preset default -j "$(nproc)" --target zolvEYE3DUSB_Sample zolvEYE_CAM
 
-# The end-to-end runs side by side as well, each build's on displays of its own.
-run_e2e win64 >build/win64/e2e.log 2>&1 &
-pid64=$!
-if [ "$run_win32" = true ]; then
-    run_e2e win32 >build/win32/e2e.log 2>&1 &
-    pid32=$!
-fi
-wait "$pid64" || failed+=("win64 end to end")
-cat build/win64/e2e.log
-if [ "$run_win32" = true ]; then
-    wait "$pid32" || failed+=("win32 end to end")
-    cat build/win32/e2e.log
-fi
+side_by_side run_e2e e2e.log "end to end"
 if [ "${#failed[@]}" -ne 0 ]; then
     echo "windows: FAILED: ${failed[*]}" >&2
     exit 1
