@@ -87,7 +87,7 @@ CRecorder::~CRecorder() {
         m_pWriter->Finish(m_nDroppedPending);
     }
     if (m_pMaker != nullptr) {
-        UnloadLibrary(m_pMaker);
+        ReleaseMakerLibrary(m_pMaker);
     }
 }
 

@@ -18,7 +18,10 @@ std::string OwnFolder();
 // Loads the library at the absolute path; null with the system's reason in why.
 void* LoadLibraryAt(const std::string& path, std::string* why);
 void* LibraryEntry(void* library, const char* name);
-void UnloadLibrary(void* library);
+// Lets go of the maker's library as the recorder is taken down. Windows takes the recorder
+// down inside DllMain, where FreeLibrary is not safe: there the maker's DLL stays mapped until
+// the process ends, as the viewer keeps its camera library.
+void ReleaseMakerLibrary(void* library);
 
 // The value of an environment variable (UTF-8), empty when unset.
 std::string EnvironmentText(const char* name);

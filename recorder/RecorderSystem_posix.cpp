@@ -46,7 +46,7 @@ void* LibraryEntry(void* library, const char* name) {
     return dlsym(library, name);
 }
 
-void UnloadLibrary(void* library) {
+void ReleaseMakerLibrary(void* library) {
     dlclose(library);
 }
 

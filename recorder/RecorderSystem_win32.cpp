@@ -115,9 +115,7 @@ void* LibraryEntry(void* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void UnloadLibrary(void* library) {
-    FreeLibrary(static_cast<HMODULE>(library));
-}
+void ReleaseMakerLibrary(void*) {}
 
 std::string EnvironmentText(const char* name) {
     const std::wstring wname = Wide(name);
