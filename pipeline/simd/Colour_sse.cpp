@@ -69,20 +69,67 @@ void DepthIndices(uint16_t* index, const uint16_t* in, size_t count, uint32_t li
     }
 }
 
-// 8-bit samples: four colours looked up straight into a vector register each, joined and packed
-// to twelve bytes by one shuffle, no buffer between lookups and packing. The 16-byte store runs
-// four bytes into the next pixel, which a later store writes; the last pixels take exact
-// three-byte stores. Few registers: 32-bit code, with eight vector registers and seven general
-// ones, runs it as fast as 64-bit code does (docs/performance.md).
+uint32_t FourSamples(const uint8_t* in) {
+    uint32_t s;
+    std::memcpy(&s, in, sizeof s);
+    return s;
+}
+
+#if !defined(__i386__)
+// Four samples' colours (a word of samples) looked up straight into the lanes of a vector
+// register. The word is shifted by 16 halfway, so that the samples come from byte registers.
+inline __m128i FourColours(const uint32_t* colourOf, uint32_t s) {
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(colourOf[s & 255]));
+    v = _mm_insert_epi32(v, static_cast<int>(colourOf[(s >> 8) & 255]), 1);
+    s >>= 16;
+    v = _mm_insert_epi32(v, static_cast<int>(colourOf[s & 255]), 2);
+    return _mm_insert_epi32(v, static_cast<int>(colourOf[s >> 8]), 3);
+}
+
+// Sixteen pixels a step, exactly 48 bytes in three stores, each joined from two groups of four
+// colours by two shuffles; each word of samples is read just before its lookups. Returns how
+// many samples it did.
+size_t BytesBySixteen(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+    const __m128i aTo0 = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m128i bTo0 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4);
+    const __m128i bTo1 = _mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i cTo1 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9);
+    const __m128i cTo2 =
+        _mm_setr_epi8(10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i dTo2 = _mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14);
+    size_t p = 0;
+    for (; p + 16 <= n; p += 16) {
+        uint8_t* const o = out + 3 * p;
+        const __m128i a = FourColours(colourOf, FourSamples(in + p));
+        const __m128i b = FourColours(colourOf, FourSamples(in + p + 4));
+        Store128(o, _mm_or_si128(_mm_shuffle_epi8(a, aTo0), _mm_shuffle_epi8(b, bTo0)));
+        const __m128i c = FourColours(colourOf, FourSamples(in + p + 8));
+        Store128(o + 16, _mm_or_si128(_mm_shuffle_epi8(b, bTo1), _mm_shuffle_epi8(c, cTo1)));
+        const __m128i d = FourColours(colourOf, FourSamples(in + p + 12));
+        Store128(o + 32, _mm_or_si128(_mm_shuffle_epi8(c, cTo2), _mm_shuffle_epi8(d, dTo2)));
+    }
+    return p;
+}
+#endif
+
+// 8-bit samples. 64-bit code takes sixteen pixels a step (above), a third faster here than four
+// a step. 32-bit code, with eight vector registers and seven general ones, spills in that loop
+// and measured slower than four a step, so it takes only these: four colours looked up into
+// vector registers, joined by two unpacks and packed to twelve bytes by one shuffle (a 16-byte
+// store whose last four bytes the next store writes again); the last pixels take exact
+// three-byte stores (docs/performance.md).
 void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
+#if defined(__i386__)
+    size_t p = 0;
+#else
+    size_t p = BytesBySixteen(out, in, n, colourOf);
+#endif
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const auto colour = [colourOf](uint32_t sample) {
         return _mm_cvtsi32_si128(static_cast<int>(colourOf[sample]));
     };
-    size_t p = 0;
     for (; p + 8 <= n; p += 4) {
-        uint32_t s;
-        std::memcpy(&s, in + p, sizeof s);
+        const uint32_t s = FourSamples(in + p);
         const __m128i c01 = _mm_unpacklo_epi32(colour(s & 255), colour((s >> 8) & 255));
         const __m128i c23 = _mm_unpacklo_epi32(colour((s >> 16) & 255), colour(s >> 24));
         Store128(out + 3 * p, _mm_shuffle_epi8(_mm_unpacklo_epi64(c01, c23), pack));
