@@ -50,8 +50,8 @@ double SceneDepth(double x, double y, std::mt19937& rng) {
 struct CFrameFixture {
     FrameBufferPtr src = AllocFrameBuffer();
     FrameBufferPtr dst = AllocFrameBuffer();
-    std::vector<uint16_t> small = std::vector<uint16_t>(kSmallW * kSmallH);
-    std::vector<uint16_t> full = std::vector<uint16_t>(kFrameW * kFrameH);
+    std::vector<uint16_t> small = std::vector<uint16_t>(size_t{kSmallW} * kSmallH);
+    std::vector<uint16_t> full = std::vector<uint16_t>(size_t{kFrameW} * kFrameH);
     PeakInfo peak{};
     ViewOptions view;
     DepthTable table;
@@ -186,6 +186,36 @@ void ColorizeRaw8Qvga(benchmark::State& bench, BenchPath path) {
     f.Run(bench, 1, path);
 }
 
+// Not a viewer step: what looking up every sample's colour costs by itself, for the same 8-bit
+// frame and a table of the same size, nothing written. Every form of the 8-bit raw view that
+// has no vector table lookup (AVX-512 VBMI) makes these lookups and more, so where this takes
+// more than a goal, only such a lookup can meet it.
+void Raw8Lookups(benchmark::State& bench) {
+    CFrameFixture f;
+    f.UseRaw8();
+    uint32_t colourOf[256];
+    for (uint32_t k = 0; k < 256; ++k) {
+        colourOf[k] = k * 0x010101u;
+    }
+    benchmark::DoNotOptimize(colourOf);
+    const uint8_t* in = f.src->pixels;
+    const size_t n = size_t{kFrameW} * kFrameH;
+    for (auto _ : bench) {
+        uint32_t a = 0;
+        uint32_t b = 0;
+        for (size_t p = 0; p + 4 <= n; p += 4) {
+            uint32_t s;
+            std::memcpy(&s, in + p, sizeof s);
+            a ^= colourOf[s & 255];
+            b ^= colourOf[(s >> 8) & 255];
+            s >>= 16;
+            a ^= colourOf[s & 255];
+            b ^= colourOf[s >> 8];
+        }
+        benchmark::DoNotOptimize(a ^ b);
+    }
+}
+
 // The cases in this order, each on the dispatch's kernels and then on every path.
 void RegisterCases() {
     PrintDispatch();
@@ -197,6 +227,7 @@ void RegisterCases() {
     RegisterWithPaths("ColorizeRaw8Qvga", ColorizeRaw8Qvga);
     RegisterWithPaths("ColorizeRaw16Grey", ColorizeRaw16Grey);
     RegisterWithPaths("ColorizeRaw8Keeping", ColorizeRaw8Keeping);
+    benchmark::RegisterBenchmark("Raw8Lookups", Raw8Lookups)->ComputeStatistics("min", MinOf);
 }
 
 }  // namespace
