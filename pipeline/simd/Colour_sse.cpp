@@ -112,12 +112,12 @@ size_t BytesBySixteen(uint8_t* out, const uint8_t* in, size_t n, const uint32_t*
 }
 #endif
 
-// 8-bit samples. 64-bit code takes sixteen pixels a step (above), a third faster here than four
-// a step. 32-bit code, with eight vector registers and seven general ones, spills in that loop
-// and measured slower than four a step, so it takes only these: four colours looked up into
-// vector registers, joined by two unpacks and packed to twelve bytes by one shuffle (a 16-byte
-// store whose last four bytes the next store writes again); the last pixels take exact
-// three-byte stores (docs/performance.md).
+// 8-bit samples. 64-bit code takes sixteen pixels a step (above), about a quarter faster than
+// four a step on an AVX2 processor. 32-bit code, with eight vector registers and seven general
+// ones, spills in that loop and measured slower than four a step, so it takes only these: four
+// colours looked up into vector registers, joined by two unpacks and packed to twelve bytes by
+// one shuffle (a 16-byte store whose last four bytes the next store writes again); the last
+// pixels take exact three-byte stores (docs/performance.md).
 void Bytes(uint8_t* out, const uint8_t* in, size_t n, const uint32_t* colourOf) {
 #if defined(__i386__)
     size_t p = 0;
