@@ -112,3 +112,41 @@ check_responsive() {
     wait_reading "$wid" "$sliderMax" "$depth_geom" 30 ||
         fail "the slider's label did not reach $sliderMax"
 }
+
+# wait_frozen WID NAME GEOM: after Start, wait until the view (the GEOM part of the window) has
+# shown its last frame: no change for $quiet_for seconds (default 3), $frozen_after seconds
+# (default 5) after the call at the earliest, a minute at most. Keeps the window as
+# $out/NAME.png, the view as $out/NAME.ppm and the view before its last change as
+# $out/NAME.before.ppm (to tell where two runs part).
+wait_frozen() {
+    local wid="$1" name="$2" geom="$3" started=$SECONDS changed=$SECONDS
+    : >"$out/$name.ppm"
+    while [ $((SECONDS - started)) -lt 60 ]; do
+        sleep 0.5
+        import -window "$wid" "$out/$name.png" || continue
+        convert "$out/$name.png" -crop "$geom" +repage "$out/$name.next.ppm" || continue
+        if ! cmp -s "$out/$name.ppm" "$out/$name.next.ppm"; then
+            mv "$out/$name.ppm" "$out/$name.before.ppm"
+            mv "$out/$name.next.ppm" "$out/$name.ppm"
+            changed=$SECONDS
+        elif [ $((SECONDS - started)) -ge "${frozen_after:-5}" ] &&
+            [ $((SECONDS - changed)) -ge "${quiet_for:-3}" ]; then
+            return 0
+        fi
+    done
+    fail "$name: the view was still changing a minute after Start (see $out/$name.png)"
+}
+
+# same_views A B VIEW...: $out/A.VIEW and $out/B.VIEW are the same, pixel for pixel, for each
+# VIEW (a file ending such as ppm or before.ppm).
+same_views() {
+    local a="$1" b="$2" view
+    shift 2
+    for view in "$@"; do
+        if [ -s "$out/$a.$view" ] && cmp -s "$out/$a.$view" "$out/$b.$view"; then
+            echo "$b and $a: $view the same, pixel for pixel"
+        else
+            fail "$view differs in $(compare -metric AE "$out/$a.$view" "$out/$b.$view" "$out/diff.png" 2>&1) pixels (see $out)"
+        fi
+    done
+}

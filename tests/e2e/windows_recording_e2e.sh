@@ -57,11 +57,5 @@ fi
 
 ZOLVCAM_PLAYBACK="$rec_win" wine_run_frozen replay "$wine" "$replay/zolvEYE3DUSB_Sample.exe"
 
-for view in ppm before.ppm; do
-    if [ -s "$out/live.$view" ] && cmp -s "$out/live.$view" "$out/replay.$view"; then
-        echo "replay and live: $view the same, pixel for pixel"
-    else
-        fail "$view differs in $(compare -metric AE "$out/live.$view" "$out/replay.$view" "$out/diff.png" 2>&1) pixels (see $out)"
-    fi
-done
+same_views live replay ppm before.ppm
 [ "$failures" -eq 0 ]

@@ -93,7 +93,7 @@ view_geom() {
 # $out/NAME.ppm and the one before its last change as $out/NAME.before.ppm; Esc then ends the
 # viewer with status 0.
 wine_run_frozen() {
-    local name="$1" wid started changed frozen=false
+    local name="$1" wid
     shift
     "$@" >"$out/$name.log" 2>&1 &
     pid=$!
@@ -105,24 +105,7 @@ wine_run_frozen() {
     base_units "$wid"
     focus_dialog "$wid"
     xdotool key Return # the default button: Start
-    started=$SECONDS
-    changed=$SECONDS
-    : >"$out/$name.ppm"
-    while [ $((SECONDS - started)) -lt 60 ]; do
-        sleep 0.5
-        import -window "$wid" "$out/$name.png" || continue
-        convert "$out/$name.png" -crop "$(view_geom)" +repage "$out/$name.next.ppm" || continue
-        if ! cmp -s "$out/$name.ppm" "$out/$name.next.ppm"; then
-            mv "$out/$name.ppm" "$out/$name.before.ppm" # to tell where two runs part
-            mv "$out/$name.next.ppm" "$out/$name.ppm"
-            changed=$SECONDS
-        elif [ $((SECONDS - started)) -ge "${frozen_after:-5}" ] &&
-            [ $((SECONDS - changed)) -ge "${quiet_for:-3}" ]; then
-            frozen=true
-            break
-        fi
-    done
-    $frozen || fail "$name: the view was still changing a minute after Start (see $out/$name.png)"
+    wait_frozen "$wid" "$name" "$(view_geom)"
     focus_dialog "$wid"
     xdotool key Escape
     wait_exit "$pid" 60

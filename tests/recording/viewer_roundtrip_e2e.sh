@@ -29,7 +29,7 @@ export ZOLVCAM_UNPLUG_AFTER=12 ZOLVCAM_SCENE=two-hands ZOLVCAM_SEED=9
 
 # run_frozen NAME: Start, wait until the view stops changing, keep it as $out/NAME.ppm, Exit.
 run_frozen() {
-    local name="$1" wid pid started changed frozen=false
+    local name="$1" wid pid
     "$out/$name/zolvEYE3DUSB_Sample" >"$out/$name.log" 2>&1 &
     pid=$!
     if ! wid="$(find_window "$title" 60)"; then
@@ -38,23 +38,7 @@ run_frozen() {
         return
     fi
     click "$wid" "${start_xy[@]}"
-    started=$SECONDS
-    changed=$SECONDS
-    : >"$out/$name.ppm"
-    while [ $((SECONDS - started)) -lt 60 ]; do
-        sleep 0.5
-        import -window "$wid" "$out/$name.png" || continue
-        convert "$out/$name.png" -crop "$view_geom" +repage "$out/$name.next.ppm" || continue
-        if ! cmp -s "$out/$name.ppm" "$out/$name.next.ppm"; then
-            mv "$out/$name.ppm" "$out/$name.before.ppm"
-            mv "$out/$name.next.ppm" "$out/$name.ppm"
-            changed=$SECONDS
-        elif [ $((SECONDS - started)) -ge 5 ] && [ $((SECONDS - changed)) -ge 3 ]; then
-            frozen=true
-            break
-        fi
-    done
-    $frozen || fail "$name: the view was still changing a minute after Start"
+    wait_frozen "$wid" "$name" "$view_geom"
     convert "$out/$name.png" -crop "$labels_geom" +repage "$out/$name.labels.ppm"
     click "$wid" "${exit_xy[@]}"
     wait_exit "$pid" 30
@@ -65,11 +49,5 @@ ZOLVCAM_FPS=5 ZOLVREC_DIR="$out/rec" run_frozen live
 "$zolvrec" check "$out/rec" || fail "zolvrec check rejects the viewer's recording"
 ZOLVCAM_PLAYBACK="$out/rec" run_frozen replay
 
-for view in ppm before.ppm labels.ppm; do
-    if [ -s "$out/live.$view" ] && cmp -s "$out/live.$view" "$out/replay.$view"; then
-        echo "replay and live: $view the same, pixel for pixel"
-    else
-        fail "$view differs in $(compare -metric AE "$out/live.$view" "$out/replay.$view" "$out/diff.png" 2>&1) pixels (see $out)"
-    fi
-done
+same_views live replay ppm before.ppm labels.ppm
 [ "$failures" -eq 0 ]
