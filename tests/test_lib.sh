@@ -26,10 +26,10 @@ run_exit_steps() {
 # scratch_dir VAR: sets VAR to a new empty folder that is removed when the script ends (in the
 # script's own shell, not in a $(...) subshell, so that the removal is registered).
 scratch_dir() {
-    local dir
-    dir="$(mktemp -d)"
-    on_exit "rm -rf '$dir'"
-    printf -v "$1" '%s' "$dir"
+    local made
+    made="$(mktemp -d)"
+    on_exit "rm -rf '$made'"
+    printf -v "$1" '%s' "$made"
 }
 
 # abs PATH: PATH as an absolute path (Wine takes no relative prefix, some runs change folder).
