@@ -1,6 +1,17 @@
 # Helpers for end-to-end scripts that drive the viewer under a virtual X display. Sourced.
 # Every wait polls up to a generous bound, so a slow (sanitizer) build passes as a fast one.
 
+# Sanitizer builds (asan preset): what LeakSanitizer leaves out at the viewer's exit. The
+# toolkit's accessibility bridge opens a session-bus client of its own on a thread of its own
+# (every widget toolkit program on Linux does), and at an early or loaded exit that client may
+# still hold a few objects. Its stacks reach our suppressions (tests/e2e/lsan.supp: the D-Bus
+# library and the toolkit's D-Bus module) only when unwound in full: the toolkit is built
+# without frame pointers, so the fast unwinder stops inside it. Full unwinding costs the viewer
+# about a second of processor time per run under AddressSanitizer; our own leaks keep stacks
+# that never pass through those modules, so they are still reported. Ignored by other builds.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 title="zolvEYE3DUSB Sample Object"
 
 # Client pixels of the controls, from the dialog template's units (x * 6 / 4, y * 13 / 8).
