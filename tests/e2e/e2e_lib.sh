@@ -70,14 +70,17 @@ wait_exit() {
 }
 
 # Prints what the region $3 of window $1 reads, enlarged three ways and joined by '|';
-# $2 is "digits" or "text". Any one reading may drop a character; callers match any.
+# $2 is "digits" or "text". Any one reading may drop a character; callers match any. With $4,
+# the region is read from that screenshot of the window instead of a new one.
 read_region() {
-    local wid="$1" kind="$2" geom="$3" shot="$out/region.png" variant readings=""
+    local wid="$1" kind="$2" geom="$3" shot="${4:-$out/region.png}" variant readings=""
     local -a extra=()
     if [ "$kind" = digits ]; then
         extra=(-c tessedit_char_whitelist=0123456789)
     fi
-    import -window "$wid" "$shot" 2>/dev/null || return 0
+    if [ -z "${4:-}" ]; then
+        import -window "$wid" "$shot" 2>/dev/null || return 0
+    fi
     for variant in "300% 20" "400% 30" "500% 50"; do
         set -- $variant
         convert "$shot" -crop "$geom" +repage -colorspace Gray -resize "$1" \
