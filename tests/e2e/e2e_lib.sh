@@ -6,6 +6,17 @@
 # shellcheck source=../test_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../test_lib.sh"
 
+# Sanitizer builds (asan preset): what LeakSanitizer leaves out at the viewer's exit. The
+# toolkit's accessibility bridge opens a session-bus client of its own on a thread of its own
+# (every widget toolkit program on Linux does), and at an early or loaded exit that client may
+# still hold a few objects. Its stacks reach our suppressions (tests/e2e/lsan.supp: the D-Bus
+# library and the toolkit's D-Bus module) only when unwound in full: the toolkit is built
+# without frame pointers, so the fast unwinder stops inside it. Full unwinding costs the viewer
+# about a second of processor time per run under AddressSanitizer; our own leaks keep stacks
+# that never pass through those modules, so they are still reported. Ignored by other builds.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 title="zolvEYE3DUSB Sample Object"
 
 # Client pixels of the controls, from the dialog template's units (x * 6 / 4, y * 13 / 8).
@@ -58,14 +69,17 @@ wait_exit() {
 }
 
 # Prints what the region $3 of window $1 reads, enlarged three ways and joined by '|';
-# $2 is "digits" or "text". Any one reading may drop a character; callers match any.
+# $2 is "digits" or "text". Any one reading may drop a character; callers match any. With $4,
+# the region is read from that screenshot of the window instead of a new one.
 read_region() {
-    local wid="$1" kind="$2" geom="$3" shot="$out/region.png" variant readings=""
+    local wid="$1" kind="$2" geom="$3" shot="${4:-$out/region.png}" variant readings=""
     local -a extra=()
     if [ "$kind" = digits ]; then
         extra=(-c tessedit_char_whitelist=0123456789)
     fi
-    import -window "$wid" "$shot" 2>/dev/null || return 0
+    if [ -z "${4:-}" ]; then
+        import -window "$wid" "$shot" 2>/dev/null || return 0
+    fi
     for variant in "300% 20" "400% 30" "500% 50"; do
         set -- $variant
         convert "$shot" -crop "$geom" +repage -colorspace Gray -resize "$1" \

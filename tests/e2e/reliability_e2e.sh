@@ -116,15 +116,11 @@ stuck_case hang-exit-button     ExitZolvCam          window       button  1
 stuck_case hang-stop-button     ZOLV_StopCam         start        button  1
 
 # ---- 2: a library thread that keeps running after ExitZolvCam: every exit clean ----
-# These viewers end about a second after they start, twenty times; in a build with
-# LeakSanitizer (asan preset) Qt's session-bus client, which the viewer never calls, now and then
-# still holds a few objects at such an early end, reported with stacks that stop inside Qt.
-# Leaks are left to the other runs here and in the other end-to-end tests, which live longer.
+# These viewers end about a second after they start, twenty times, each with its leak check.
 clean=0
 for i in $(seq 20); do
     log="$out/stray-$i.log"
-    STUCKCAM_STRAY=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$stuck" \
-        >"$log" 2>&1 &
+    STUCKCAM_STRAY=1 "$stuck" >"$log" 2>&1 &
     pid=$!
     if wid="$(find_window "$title")"; then
         click "$wid" "${exit_xy[@]}"

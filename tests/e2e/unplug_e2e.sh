@@ -68,12 +68,28 @@ if wid="$(find_window "$title")"; then
     click "$wid" "${start_xy[@]}"
     wait_reading "$wid" "Start" "$start_geom" 30 || fail "replug: the stream did not stop"
     import -window "$wid" "$out/away.png"
-    # Back three seconds after it went, noticed within a second: streaming by itself.
-    wait_reading "$wid" "Stop" "$start_geom" 30 || fail "replug: the stream did not start again"
-    sleep 1
-    import -window "$wid" "$out/back.png"
-    convert "$out/back.png" -crop "$view_geom" +repage "$out/back.ppm"
-    "$screen_check" "$out/back.ppm" || fail "replug: the view does not show the scene again"
+    # Back three seconds after it went, noticed within a second: streaming by itself. The
+    # scene and the button are read from one screenshot: on a loaded machine reading the button
+    # alone can take most of the connection's ten seconds, after which the camera goes again.
+    back=false
+    for _ in $(seq 60); do
+        import -window "$wid" "$out/back.png"
+        convert "$out/back.png" -crop "$view_geom" +repage "$out/back.ppm"
+        if "$screen_check" "$out/back.ppm" >"$out/back.check" 2>&1; then
+            back=true
+            break
+        fi
+        sleep 0.5
+    done
+    cat "$out/back.check"
+    if $back; then
+        case "|$(read_region "$wid" text "$start_geom" "$out/back.png")" in
+        *"|Stop|"*) ;;
+        *) fail "replug: the scene is back but the button does not read 'Stop' (see $out/back.png)" ;;
+        esac
+    else
+        fail "replug: the view does not show the scene again"
+    fi
     click "$wid" "${exit_xy[@]}"
     wait_exit "$pid" 60
     [ "$exit_status" = "0" ] || fail "replug: viewer ended with '${exit_status}', expected 0"
