@@ -13,6 +13,7 @@ out="$3"
 mkdir -p "$out"
 
 # The viewer loads the library from its own directory, so both go into one of their own.
+dir=""
 scratch_dir dir
 cp "$viewer" "$dir/"
 cp "$library" "$dir/libzolvEYE_CAM.so"

@@ -15,6 +15,7 @@ mkdir -p "$out"
 . "$(dirname "$0")/e2e_lib.sh"
 
 # The viewer loads the library from its own directory, so both go into one of their own.
+dir=""
 scratch_dir dir
 xpids=()
 stop_x_servers() {
