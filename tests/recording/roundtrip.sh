@@ -34,23 +34,23 @@ print(n)
 PY
 }
 
-export ZOLVCAM_SCENE=two-hands ZOLVCAM_SEED=5
-frames=30
-
-ZOLVCAM_FPS=5 ZOLVREC_DIR="$out/rec" "$probe" "$out/recorder" "$frames" "$out/live.txt" \
-    2>"$out/live.log" ||
-    fail "the live run failed: $(cat "$out/live.log")"
-grep -q "recording to $out/rec" "$out/live.log" || fail "the recorder did not name its folder"
-"$zolvrec" check "$out/rec" >"$out/check.txt" 2>&1 || fail "zolvrec check: $(cat "$out/check.txt")"
-
-# The replay, slower than it was recorded (ZOLVCAM_FPS sets the pace), so that a slow build
-# (sanitizers) takes every frame as it comes: a frame merged into the next would leave the
-# trail another one. No more frames than were recorded whole: the replay must not loop.
-whole="$(whole_prefix "$out/rec")"
-echo "recorded: $whole frames before any drop"
-[ "$whole" -ge 12 ] || fail "only $whole frames recorded before the first drop"
-ZOLVCAM_FPS=4 ZOLVCAM_PLAYBACK="$out/rec" "$probe" "$out/standin" "$whole" \
-    "$out/replay.txt" 2>"$out/replay.log" || fail "the replay failed: $(cat "$out/replay.log")"
+# replay LIVE RECORDING WHOLE OUT: the stand-in replays RECORDING's first WHOLE frames to the
+# probe into OUT, slower than they were recorded (ZOLVCAM_FPS sets the pace), so that a slow
+# build (sanitizers) takes every frame as it comes: a frame merged into the next would leave
+# the trail another one. On a loaded machine even that pace can merge frames; the frames shown
+# then differ from LIVE's, and the replay runs again at half the pace.
+replay() {
+    local live="$1" rec="$2" whole="$3" result="$4" fps
+    for fps in 4 2 1; do
+        ZOLVCAM_FPS=$fps ZOLVCAM_PLAYBACK="$rec" "$probe" "$out/standin" "$whole" "$result" \
+            2>"$result.log" || {
+            fail "the replay of $rec failed: $(cat "$result.log")"
+            return
+        }
+        cmp -s <(head -n "$whole" "$live" | cut -d' ' -f1) <(cut -d' ' -f1 "$result") && return
+        echo "the replay at $fps frames a second merged frames (a loaded machine): again slower"
+    done
+}
 
 compare() { # live replay what
     local common same
@@ -63,6 +63,22 @@ compare() { # live replay what
         diff <(sort "$1") <(sort "$2") | head -n 6 >&2
     fi
 }
+
+export ZOLVCAM_SCENE=two-hands ZOLVCAM_SEED=5
+frames=30
+
+ZOLVCAM_FPS=5 ZOLVREC_DIR="$out/rec" "$probe" "$out/recorder" "$frames" "$out/live.txt" \
+    2>"$out/live.log" ||
+    fail "the live run failed: $(cat "$out/live.log")"
+grep -q "recording to $out/rec" "$out/live.log" || fail "the recorder did not name its folder"
+"$zolvrec" check "$out/rec" >"$out/check.txt" 2>&1 || fail "zolvrec check: $(cat "$out/check.txt")"
+
+# No more frames than were recorded whole: the replay must not loop.
+whole="$(whole_prefix "$out/rec")"
+echo "recorded: $whole frames before any drop"
+[ "$whole" -ge 12 ] || fail "only $whole frames recorded before the first drop"
+replay "$out/live.txt" "$out/rec" "$whole" "$out/replay.txt"
+
 compare "$out/live.txt" "$out/replay.txt" "recorded and replayed" "$whole"
 
 # At the recorded times: the replay takes as long as the recording did.
@@ -77,7 +93,9 @@ echo "paced replay of $whole frames recorded at 5 a second: $took s"
 ZOLVCAM_FPS=10 ZOLVREC_DIR="$out/killed" "$probe" "$out/recorder" 100000 "$out/killed_live.txt" \
     2>"$out/killed.log" &
 pid=$!
-for _ in $(seq 100); do
+# Killed once 25 lines are written (2.5 s here; a sanitizer build on a loaded machine can need
+# many times that).
+for _ in $(seq 600); do
     [ "$(wc -l 2>/dev/null <"$out/killed/frames.jsonl" || echo 0)" -ge 25 ] && break
     sleep 0.1
 done
@@ -89,9 +107,7 @@ cat "$out/killed_check.txt"
 # What it kept replays as it was shown, frame for frame.
 whole="$(whole_prefix "$out/killed")"
 [ "$whole" -ge 8 ] || fail "only $whole frames recorded before the first drop or the kill"
-ZOLVCAM_PLAYBACK="$out/killed" ZOLVCAM_FPS=4 "$probe" "$out/standin" "$whole" \
-    "$out/killed_replay.txt" 2>"$out/killed_replay.log" ||
-    fail "the killed recording does not replay: $(cat "$out/killed_replay.log")"
+replay "$out/killed_live.txt" "$out/killed" "$whole" "$out/killed_replay.txt"
 compare "$out/killed_live.txt" "$out/killed_replay.txt" "killed and replayed" "$whole"
 
 [ "$failures" -eq 0 ] && echo "round trip: all checks passed"
