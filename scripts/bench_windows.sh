@@ -12,6 +12,7 @@
 #   PROGRAMS="..."      the programs to run (default: colorize_bench frame_bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 root="$PWD"
 if [ $# -eq 0 ]; then
     set -- --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -20,11 +21,6 @@ read -r -a programs <<<"${PROGRAMS:-colorize_bench frame_bench}"
 
 scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
-fi
-
 # The source package, once: apt-get source needs a deb-src entry, which a fresh Debian lacks.
 src="${BENCHMARK_SRC:-build/benchmark-src}"
 find_source() {
@@ -32,14 +28,7 @@ find_source() {
         head -n 1 | xargs -r dirname
 }
 if [ -z "$(find_source)" ]; then
-    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        echo "bench_windows: adding the deb-src entries of /etc/apt/sources.list.d/debian.sources"
-        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-            $SUDO tee /etc/apt/sources.list.d/zolv-deb-src.sources >/dev/null
-        $SUDO apt-get update -qq
-    fi
-    mkdir -p "$src"
-    (cd "$src" && apt-get source -qq benchmark)
+    fetch_source benchmark "$src" || true
 fi
 benchmark_src="$(find_source)"
 if [ -z "$benchmark_src" ]; then
@@ -51,9 +40,9 @@ benchmark_src="$(cd "$benchmark_src" && pwd)"
 version="$(basename "$benchmark_src")"
 version="${version#benchmark-}"
 
-# can_run_32: 32-bit Wine is there and starts (it cannot where IA-32 emulation is off).
+# 32-bit Wine is there and the machine runs 32-bit code.
 can_run_32() {
-    [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+    [ -x /usr/lib/wine/wine ] && can_run_ia32
 }
 
 failed=()

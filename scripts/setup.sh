@@ -9,6 +9,7 @@
 # the benchmarks). Idempotent: packages already present are skipped, and apt is not touched when
 # none is missing.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 build=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
     # PNG (the depth legend the build draws; recordings) through libpng with zlib, the
@@ -56,9 +57,5 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    SUDO="sudo"
-fi
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+as_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -9,6 +9,7 @@
 # and its view compared with the Linux viewer's, built for that with the default preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
 scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine64 nsis \
     libz-mingw-w64-dev dpkg-dev
@@ -21,27 +22,7 @@ find_png_source() {
         sort -V | tail -n 1 | xargs -r dirname
 }
 if [ -z "$(find_png_source)" ]; then
-    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        SUDO=""
-        if [ "$(id -u)" -ne 0 ]; then
-            SUDO="sudo"
-        fi
-        echo "windows: adding the deb-src entries of /etc/apt/sources.list.d/debian.sources"
-        sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-            $SUDO tee /etc/apt/sources.list.d/zolv-deb-src.sources >/dev/null
-        $SUDO apt-get update -qq
-    fi
-    mkdir -p "$png_deps"
-    # The newest version the archive lists, else the next: a mirror may list a security update
-    # before it serves its files.
-    fetched=false
-    for version in "" $(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -rV); do
-        if (cd "$png_deps" && apt-get source -qq "libpng1.6${version:+=$version}"); then
-            fetched=true
-            break
-        fi
-    done
-    $fetched || echo "windows: apt-get source libpng1.6 failed" >&2
+    fetch_source libpng1.6 "$png_deps" || true
 fi
 png_source="$(find_png_source)"
 if [ -z "$png_source" ]; then
@@ -50,29 +31,11 @@ if [ -z "$png_source" ]; then
 fi
 png_source="$(cd "$png_source" && pwd)"
 
-# One probe: a static 32-bit program (assembled by binutils, no 32-bit libraries needed) that
-# does nothing but exit with 42.
-can_run_ia32() {
-    local dir rc=0
-    dir=$(mktemp -d)
-    # shellcheck disable=SC2016  # $1 and $42 are the assembler's immediates
-    printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' >"$dir/probe.s"
-    if as --32 -o "$dir/probe.o" "$dir/probe.s" && ld -m elf_i386 -o "$dir/probe" "$dir/probe.o"; then
-        "$dir/probe" 2>/dev/null || rc=$?
-    fi
-    rm -rf "$dir"
-    [ "$rc" -eq 42 ]
-}
-
 run_win32=false
 if can_run_ia32; then
     run_win32=true
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
-        SUDO=""
-        if [ "$(id -u)" -ne 0 ]; then
-            SUDO="sudo"
-        fi
-        $SUDO dpkg --add-architecture i386
+        as_root dpkg --add-architecture i386
     fi
     scripts/setup.sh wine32:i386  # updates the package lists first when it installs
 else

@@ -209,7 +209,7 @@ TEST(ExecutableDirectoryTest, HoldsThisTestProgram) {
     const std::string dir = ExecutableDirectory();
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.front(), '/');
-    EXPECT_TRUE(FileExists(dir + "/camera_api_test"));
+    EXPECT_TRUE(FileExists(dir + "/" ZOLV_TEST_PROGRAM));
 }
 
 TEST(SearchPathTest, SplitsOnColonAndSemicolonKeepingEmptyElements) {

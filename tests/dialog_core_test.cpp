@@ -369,7 +369,7 @@ TEST_F(DialogCoreTest, InsideTheModalRunControlCallsReachTheWindow) {
 }
 
 TEST_F(DialogCoreTest, AppNameIsTheExecutablesFileNameWithoutDirectory) {
-    EXPECT_EQ(AppName(), "dialog_core_test");
+    EXPECT_EQ(AppName(), ZOLV_TEST_PROGRAM);
 }
 
 }  // namespace

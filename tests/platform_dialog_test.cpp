@@ -528,8 +528,8 @@ TEST_F(PlatformDialogTest, MessageBoxesAreCapturedWithTheProgramNameAsCaption) {
         dlg.Backend()->ShowMessageBox("direct", AppName());
     });
     EXPECT_THAT(g_boxes,
-                ElementsAre("platform_dialog_test|Please connect zolvEYE 3D USB Camera to run!",
-                            "platform_dialog_test|direct"));
+                ElementsAre(ZOLV_TEST_PROGRAM "|Please connect zolvEYE 3D USB Camera to run!",
+                            ZOLV_TEST_PROGRAM "|direct"));
 }
 
 // ---- frame-ready port -------------------------------------------------------------------

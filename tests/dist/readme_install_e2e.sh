@@ -16,11 +16,7 @@ debs=("$1"/*.deb)
 readme="$(cd "$2" && pwd)/README.md"
 mkdir -p "$3"
 out="$(cd "$3" && pwd)"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../test_lib.sh"
 [ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || {
     echo "FAIL: expected one .deb in $1" >&2
     exit 1

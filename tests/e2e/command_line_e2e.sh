@@ -4,16 +4,11 @@
 # ends with status 0.
 # Usage: command_line_e2e.sh VIEWER VERSION
 set -uo pipefail
+source "$(dirname "$0")/../test_lib.sh"
 viewer="$1"
 version="$2"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-out="$(mktemp -d)"
-trap 'rm -rf "$out"' EXIT
+out=""
+scratch_dir out
 for arg in --help --version; do
     status=0
     env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ZOLVCAM_TRACE=1 \

@@ -1,5 +1,10 @@
-# Helpers for end-to-end scripts that drive the viewer under a virtual X display. Sourced.
-# Every wait polls up to a generous bound, so a slow (sanitizer) build passes as a fast one.
+# Helpers for end-to-end scripts that drive the viewer under a virtual X display. Sourced, with
+# what every shell test begins with (tests/test_lib.sh: fail, on_exit, scratch_dir, abs,
+# own_display). Every wait polls up to a generous bound, so a slow (sanitizer) build passes as a
+# fast one.
+# shellcheck shell=bash
+# shellcheck source=../test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../test_lib.sh"
 
 # Sanitizer builds (asan preset): what LeakSanitizer leaves out at the viewer's exit. The
 # toolkit's accessibility bridge opens a session-bus client of its own on a thread of its own
@@ -26,12 +31,6 @@ trace_xy=(205 612)        # "Show Peak Trace"
 view_xy=(347 272)         # inside the view
 start_geom="50x20+557+645"  # the start button's text
 depth_geom="45x13+422+622"  # the depth-range label
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # Prints the id of the first visible window named exactly $1, waiting up to $2 s (default 30).
 find_window() {

@@ -2,18 +2,19 @@
 # End to end: the viewer with a camera library that posts 1000 frames a second for 10 seconds
 # and answers every frame with values it must survive, while the user flips every view option.
 # The viewer stays alive and responsive, and Exit ends it with status 0.
-# Usage (under xvfb-run -a): hostile_e2e.sh VIEWER HOSTILE_LIBRARY OUTDIR
+# Usage: hostile_e2e.sh VIEWER HOSTILE_LIBRARY OUTDIR   (starts its own virtual X display)
 set -uo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
 viewer="$1"
 library="$2"
 out="$3"
 mkdir -p "$out"
-. "$(dirname "$0")/e2e_lib.sh"
 
 # The viewer loads the library from its own directory, so both go into one of their own.
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
+dir=""
+scratch_dir dir
 cp "$viewer" "$dir/"
 cp "$library" "$dir/libzolvEYE_CAM.so"
 exe="$dir/$(basename "$viewer")"

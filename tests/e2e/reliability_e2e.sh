@@ -15,15 +15,15 @@ mkdir -p "$out"
 . "$(dirname "$0")/e2e_lib.sh"
 
 # The viewer loads the library from its own directory, so both go into one of their own.
-dir="$(mktemp -d)"
+dir=""
+scratch_dir dir
 xpids=()
-cleanup() {
+stop_x_servers() {
     for p in "${xpids[@]}"; do
         kill "$p" 2>/dev/null
     done
-    rm -rf "$dir"
 }
-trap cleanup EXIT
+on_exit stop_x_servers
 cp "$viewer" "$dir/"
 cp "$library" "$dir/libzolvEYE_CAM.so"
 stuck="$dir/$(basename "$viewer")"

@@ -9,20 +9,15 @@ if [ $# -ne 4 ]; then
     echo "usage: $0 LINUX_VIEWER WINE WINDOWS_VIEWER_EXE OUTDIR" >&2
     exit 2
 fi
-if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
-    export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
-# Absolute paths: Wine takes no relative prefix.
-abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac }
 linux_viewer="$(abs "$1")"
 wine="$2"
 case "$wine" in */*) wine="$(abs "$wine")" ;; esac
 windows_viewer="$(abs "$3")"
 out="$(abs "$4")"
 mkdir -p "$out"
-source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
 
 # Slow frames, so that no frame is merged into the next and both trails hold the same peaks.

@@ -4,16 +4,12 @@
 # and the connection closed before the process ends, and the status says which signal it was.
 # Usage: signal_e2e.sh VIEWER OUTDIR   (starts its own virtual X display)
 set -uo pipefail
-
-if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
-    export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
 viewer="$1"
 out="$2"
 mkdir -p "$out"
-source "$(dirname "$0")/e2e_lib.sh"
 
 for signal in TERM INT HUP; do
     log="$out/viewer-$signal.log"

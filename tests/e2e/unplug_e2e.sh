@@ -6,14 +6,15 @@
 #  2. Gone and back three seconds later: the viewer streams again by itself and the view shows
 #     the coloured scene with its overlay again (each connection lasts 100 frames, so it is
 #     caught before the camera goes once more).
-# Usage (under xvfb-run -a): unplug_e2e.sh VIEWER SCREEN_CHECK OUTDIR
+# Usage: unplug_e2e.sh VIEWER SCREEN_CHECK OUTDIR   (starts its own virtual X display)
 set -uo pipefail
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
 viewer="$1"
 screen_check="$2"
 out="$3"
 mkdir -p "$out"
-. "$(dirname "$0")/e2e_lib.sh"
 view_geom="640x480+27+32"
 
 # Mean brightness of the view in screenshot $1, 0 (black) to 1 (white).

@@ -11,20 +11,13 @@
 set -uo pipefail
 
 # Always on a virtual display of our own, never on the desktop the tests may be started from.
-# A random first display number keeps runs started at the same moment from both taking :99.
-# -noreset: the X server must not reset between the two viewers started below (a viewer that
-# connects during a reset cannot open its window).
-if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
-    export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
 viewer="$1"
 screen_check="$2"
 out="$3"
 mkdir -p "$out"
-
-source "$(dirname "$0")/e2e_lib.sh"
 box_caption="$(basename "$(readlink -f "$viewer")")"
 
 # Client pixels, from the dialog template's units (x * 6 / 4, y * 13 / 8).

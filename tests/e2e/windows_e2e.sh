@@ -20,13 +20,9 @@ if [ $# -lt 4 ] || [ $# -gt 5 ]; then
     echo "usage: $0 WINE VIEWER_EXE SCREEN_CHECK_EXE OUTDIR [HOSTILE_DLL]" >&2
     exit 2
 fi
-if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
-    export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
-# Absolute paths: Wine takes no relative prefix, and some runs start in another folder.
-abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac }
 wine="$1"
 case "$wine" in */*) wine="$(abs "$wine")" ;; esac
 viewer="$(abs "$2")"
@@ -35,7 +31,6 @@ out="$(abs "$4")"
 hostile_dll="${5:+$(abs "$5")}"
 mkdir -p "$out"
 
-source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
 box_caption="$(basename "$viewer" .exe)"
 

@@ -22,18 +22,11 @@ screen_check="$(readlink -f "$3")"
 mkdir -p "$4"
 out="$(cd "$4" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-export WINEDEBUG="${WINEDEBUG:--all}"
+source "$here/e2e_lib.sh"
 # Wine would copy the Start-menu entry into the desktop's menus outside the prefix.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d"
 : "${WINEPREFIX:?the prefix to install into}"
-wineserver_bin="$(dirname "$(command -v "$wine" || echo "$wine")")/wineserver"
-[ -x "$wineserver_bin" ] || wineserver_bin=wineserver
+source "$here/wine_lib.sh"
 
 product="zolvEYE viewer"
 key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
@@ -53,10 +46,7 @@ profile_files() {
     (cd "$profile" && find . -mindepth 1 -path "./${temp#"$profile"/}" -prune -o -print | sort)
 }
 
-timeout 300 "$wine" wineboot --init >"$out/wineboot.log" 2>&1 || {
-    echo "FAIL: Wine could not start in $WINEPREFIX" >&2
-    exit 1
-}
+wine_begin || exit 1
 local_app_data="$(win_env LOCALAPPDATA)"
 inst_win="$local_app_data\\Programs\\$product"
 inst="$(unix_path "$inst_win")"

@@ -13,18 +13,14 @@ if [ $# -ne 6 ]; then
     echo "usage: $0 WINE VIEWER_EXE RECORDER_DLL STANDIN_DLL ZOLVREC_EXE OUTDIR" >&2
     exit 2
 fi
-if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
-    export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
-abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac }
 wine="$1"
 case "$wine" in */*) wine="$(abs "$wine")" ;; esac
 viewer="$(abs "$2")" recorder="$(abs "$3")" standin="$(abs "$4")" zolvrec="$(abs "$5")"
 out="$(abs "$6")"
 mkdir -p "$out"
-source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
 
 live="$out/live-ü" replay="$out/replay-ü" rec="$out/Aufnahme-ü"

@@ -14,12 +14,9 @@ if [ $# -ne 4 ]; then
     echo "usage: $0 WINE VIEWER_EXE STUCK_DLL OUTDIR" >&2
     exit 2
 fi
-if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
-    export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+own_display "$0" "$@"
 
-abs() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac }
 wine="$1"
 case "$wine" in */*) wine="$(abs "$wine")" ;; esac
 out="$(abs "$4")"
@@ -31,7 +28,6 @@ cp "$(abs "$2")" "$dir/"
 cp "$(abs "$3")" "$dir/zolvEYE_CAM.dll"
 viewer="$dir/$(basename "$2")"
 
-source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
 
 wine_begin || exit 1

@@ -17,11 +17,7 @@ zip="$(readlink -f "$2")"
 mkdir -p "$4"
 out="$(cd "$4" && pwd)"
 here="$(cd "$(dirname "$0")" && pwd)"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$here/../test_lib.sh"
 
 top="$(basename "$zip" .zip)"
 unpacked="$out/unpacked"

@@ -22,7 +22,7 @@ wine_pids=()
 # Makes the prefix (or brings it up to date) before any timing matters; false when Wine cannot
 # start at all, so the caller stops instead of waiting for windows that never come.
 wine_begin() {
-    trap wine_end EXIT
+    on_exit wine_end
     if ! timeout 300 "$wine" wineboot --init >"$out/wineboot.log" 2>&1; then
         fail "Wine could not start in $WINEPREFIX (see $out/wineboot.log)"
         return 1

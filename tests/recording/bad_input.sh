@@ -10,11 +10,7 @@ set -uo pipefail
 probe="$1" recorder="$2" standin="$3" zolvrec="$4" out="$5" hostile="$6"
 rm -rf "$out"
 mkdir -p "$out/recorder" "$out/standin" "$out/nomaker"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../test_lib.sh"
 cp "$recorder" "$out/recorder/libzolvEYE_CAM.so"
 cp "$standin" "$out/recorder/libzolvEYE_CAM.maker.so"
 cp "$standin" "$out/standin/libzolvEYE_CAM.so"

@@ -9,11 +9,7 @@ set -uo pipefail
 probe="$1" recorder="$2" standin="$3" zolvrec="$4" out="$5"
 rm -rf "$out"
 mkdir -p "$out/recorder" "$out/standin"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../test_lib.sh"
 
 # The recorder in the maker's library's place, the stand-in renamed beside it as the maker's.
 cp "$recorder" "$out/recorder/libzolvEYE_CAM.so"

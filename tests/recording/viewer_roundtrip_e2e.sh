@@ -6,14 +6,11 @@
 # frame with its overlays) and the coordinate labels; zolvrec check must accept the recording.
 # Usage: viewer_roundtrip_e2e.sh VIEWER RECORDER_LIB STANDIN_LIB ZOLVREC OUTDIR
 set -uo pipefail
-if [ "${ZOLV_E2E_ON_XVFB:-}" != 1 ]; then
-    export ZOLV_E2E_ON_XVFB=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$0")/../e2e/e2e_lib.sh"
+own_display "$0" "$@"
 viewer="$1" recorder="$2" standin="$3" zolvrec="$4" out="$5"
 rm -rf "$out"
 mkdir -p "$out/live" "$out/replay"
-source "$(dirname "$0")/../e2e/e2e_lib.sh"
 view_geom="640x480+27+32"
 labels_geom="260x45+195+650" # the peak and centre labels
 
