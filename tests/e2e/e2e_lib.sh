@@ -50,6 +50,15 @@ click() { # window x y
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
+# Waits up to $3 s (default 30) for a line matching $2 in file $1.
+wait_line() {
+    for _ in $(seq $((${3:-30} * 10))); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Waits up to $2 s for pid $1 to end and sets exit_status to its status ("timeout" when it did
 # not end; it is killed then). Must run in the shell that started the process.
 wait_exit() {

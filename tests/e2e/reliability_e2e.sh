@@ -48,15 +48,6 @@ start_x() {
     exit 1
 }
 
-# Waits up to 30 s for line $2 in file $1.
-wait_line() {
-    for _ in $(seq 300); do
-        grep -q "$2" "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Runs the viewer with a hung entry until it is stuck there, asks it to end, and checks that it
 # ends within 10 s with the status asked for and one line naming the entry.
 #   $1 case name  $2 hung entry  $3 how it is reached: init | start | frame | exit-button

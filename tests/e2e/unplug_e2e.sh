@@ -66,7 +66,9 @@ ZOLVCAM_FPS=10 ZOLVCAM_UNPLUG_AFTER=100 ZOLVCAM_REPLUG_AFTER=3 "$viewer" >"$out/
 pid=$!
 if wid="$(find_window "$title")"; then
     click "$wid" "${start_xy[@]}"
-    wait_reading "$wid" "Start" "$start_geom" 30 || fail "replug: the stream did not stop"
+    # Away for three seconds only: the viewer's own line says when it noticed, where reading
+    # the button could miss so short a time on a loaded machine.
+    wait_line "$out/replug.log" "camera was disconnected" 60 || fail "replug: the stream did not stop"
     import -window "$wid" "$out/away.png"
     # Back three seconds after it went, noticed within a second: streaming by itself. The
     # scene and the button are read from one screenshot: on a loaded machine reading the button
