@@ -103,6 +103,11 @@ run_e2e() {
         return 1
     fi
     local env=("${wine[@]:0:${#wine[@]}-1}") loader="${wine[-1]}" bin="build/$preset/bin"
+    # The tests' unmanaged windows (tests/CMakeLists.txt) get Wine's own caption, which would
+    # move every window these scripts read from a screenshot: managed again, as users have them.
+    "${env[@]}" "$loader" reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f \
+        >/dev/null 2>&1 || true
+    "${env[@]}" wineserver -w || true
     local zips=("build/$preset/zip/"*"-$preset.zip")
     if [ "${#zips[@]}" -ne 1 ] || [ ! -f "${zips[0]}" ]; then
         echo "windows: build/$preset/zip holds no single $preset zip" >&2
