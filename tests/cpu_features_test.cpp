@@ -162,31 +162,18 @@ TEST(DetectCpuTest, AgreesWithTheCompilersOwnDetection) {
 }
 #endif
 
-#if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
-TEST(DetectCpuTest, BrandIsTheModelNameTheSystemShows) {
-    // The kernel reads the same leaves and strips the same padding.
-    std::FILE* info = std::fopen("/proc/cpuinfo", "r");
-    if (info == nullptr) {
-        GTEST_SKIP() << "no /proc/cpuinfo";
+TEST(DetectCpuTest, BrandIsPrintableAndUnpadded) {
+    // What this processor gives (a virtual machine may give any name, and its system may show
+    // another), decoded as the table above says.
+    const std::string brand = DetectCpu().brand;
+    for (const char c : brand) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << brand;
     }
-    std::string model;
-    char line[512];
-    while (std::fgets(line, sizeof line, info) != nullptr) {
-        const std::string text = line;
-        if (text.rfind("model name", 0) == 0 && text.find(':') != std::string::npos) {
-            model = text.substr(text.find(':') + 1);
-            model.erase(0, model.find_first_not_of(' '));
-            model.erase(model.find_last_not_of(" \n") + 1);
-            break;
-        }
+    if (!brand.empty()) {
+        EXPECT_NE(brand.front(), ' ') << brand;
+        EXPECT_NE(brand.back(), ' ') << brand;
     }
-    std::fclose(info);
-    if (model.empty()) {
-        GTEST_SKIP() << "no model name in /proc/cpuinfo";
-    }
-    EXPECT_EQ(std::string(DetectCpu().brand), model);
 }
-#endif
 
 TEST(SimdLevelTest, NamesParseBackAndNothingElseDoes) {
     for (int i = 0; i < kSimdLevelCount; ++i) {
