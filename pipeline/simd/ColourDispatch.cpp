@@ -34,10 +34,10 @@ static_assert(kColourKernelCount <= kMaxFamilyKernels);
 constexpr KernelFamily<ColourKernels, ColourKernel> kFamily{
     &ColourKernelsWrittenFor, &HasKernel<Entries>, &CopyKernel<Entries>, kColourKernelCount};
 
-// Up to six kernels have more than one form (on a processor with AVX-512): about 4 ms in all
-// once every form has had its two turns; a frame of the slowest forms (plain C++ in 32-bit
-// code) takes about 0.6 ms, so a budget cannot cut below the two turns.
-constexpr FormTrialRules kTrialRules{2, 7, 600'000, 3, 25};
+// Six kernels have more than one form on a processor with AVX-512, eighteen forms in all, each
+// a frame's calls of 20 to 150 us on the machines measured: the two turns every form takes are
+// about 2.5 ms, and more turns for the forms still close are bounded by 0.4 ms a kernel.
+constexpr FormTrialRules kTrialRules{2, 6, 400'000, 3, 25};
 
 }  // namespace
 

@@ -7,12 +7,19 @@
 
 namespace {
 
+// A frame's worth of calls cycles through a band of rows an eighth of a frame high: the work of
+// a whole frame, on memory the caches hold as they hold the rows of a frame going by. The
+// frames are made afresh at every start, and fresh memory costs a page fault per page, which
+// on some virtual machines costs more than the timing itself.
 constexpr size_t kSmallW = 320;
 constexpr size_t kSmallH = 240;
 constexpr size_t kFrameW = 640;
 constexpr size_t kFrameH = 480;
-constexpr size_t kSmallSamples = kSmallW * kSmallH;
+constexpr size_t kBandRows = kFrameH / 8;  // of the frame; half as many of the small image
+constexpr size_t kSmallBandRows = kBandRows / 2;
+constexpr size_t kSmallSamples = kSmallW * kSmallBandRows;
 constexpr size_t kFrameSamples = kFrameW * kFrameH;
+constexpr size_t kBandSamples = kFrameW * kBandRows;
 constexpr size_t kBlockRowPixels = 639;  // 213 samples in blocks of 3
 constexpr uint32_t kNormalLim = 7999;    // the normal view's table: depths 1 to 7999, then white
 constexpr size_t kShownEntries = kNormalLim + 1;
@@ -23,33 +30,47 @@ constexpr uint32_t kFirstKeptByte = 100;  // a table of 100 entries: later sampl
 
 // The buffers, in order, as bytes of one block; all sizes multiples of 4.
 constexpr size_t kSmallBytes = kSmallSamples * 2;
-constexpr size_t kWordBytes = kFrameSamples * 2;
-constexpr size_t kByteBytes = kFrameSamples;
-constexpr size_t kOutBytes = kFrameSamples * 3;
+constexpr size_t kWordBytes = kBandSamples * 2;
+constexpr size_t kByteBytes = kBandSamples;
+constexpr size_t kOutBytes = kBandSamples * 3;
 constexpr size_t kTableBytes =
     (kShownEntries + kClampedEntries + kShiftedEntries + 2 * kByteEntries) * sizeof(uint32_t);
 constexpr size_t kBlockBytes = kSmallBytes + kWordBytes + kByteBytes + kOutBytes + kTableBytes;
 
-// Depth in millimetres at (x, y) of a w x h view, seed the noise's state.
-uint16_t SceneDepth(size_t col, size_t row, size_t width, size_t height, uint32_t& seed) {
-    const auto x = static_cast<int>(col);
-    const auto y = static_cast<int>(row);
-    const auto w = static_cast<int>(width);
-    const auto h = static_cast<int>(height);
-    seed = seed * 1664525u + 1013904223u;
-    if ((seed >> 16) % 40 == 0) {
-        return 0;  // no measurement
+// Every eighth row of the room at 640 x 480, into words (16-bit samples) and bytes (8-bit
+// samples as a 256-entry table of 20 mm steps from 300 mm would have them): a back wall turned
+// a little, a floor coming closer towards the bottom, a hand in the middle, noise of a few
+// millimetres and no measurement (0) at one sample in forty. What depends on one coordinate
+// only is worked out once per row or column.
+void MakeScene(uint8_t* words, uint8_t* bytes) {
+    constexpr int w = static_cast<int>(kFrameW);
+    constexpr int h = static_cast<int>(kFrameH);
+    int wall[kFrameW];
+    bool handColumn[kFrameW];
+    for (int x = 0; x < w; ++x) {
+        wall[x] = 3200 - 1500 * x / w;
+        handColumn[x] = 3 * w / 8 <= x && x < 5 * w / 8;
     }
-    int d = 3200 - 1500 * x / w;  // back wall, turned a little
-    if (20 * y > 13 * h) {
-        d = std::min(d, 1200 + 6000 * (h - y) / h);  // floor, closer towards the bottom
+    uint32_t seed = 7;
+    for (size_t r = 0; r < kBandRows; ++r) {
+        const int y = static_cast<int>(r * (kFrameH / kBandRows));
+        const int floor = 20 * y > 13 * h ? 1200 + 6000 * (h - y) / h : 65535;
+        const bool bHandRow = 3 * h / 8 <= y && y < 5 * h / 8;
+        const int hand = 650 + 80 * (8 * y - 4 * h) / h;
+        const size_t row = kFrameW * r;
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            int d = bHandRow && handColumn[x] ? hand : std::min(wall[x], floor);
+            d += static_cast<int>((seed >> 8) & 7) - 4;
+            if ((seed >> 16) % 40 == 0) {
+                d = 0;
+            }
+            const auto sample = static_cast<uint16_t>(d);
+            const size_t p = row + static_cast<size_t>(x);
+            std::memcpy(words + 2 * p, &sample, 2);  // little-endian, as the camera gives them
+            bytes[p] = static_cast<uint8_t>(d == 0 ? 0 : std::clamp((d - 300) / 20, 2, 255));
+        }
     }
-    const int hx = 4 * (2 * x - w) / w;  // -4 .. 4 across the view
-    const int hy = 4 * (2 * y - h) / h;
-    if (hx * hx + hy * hy < 4) {
-        d = 650 + 80 * hy;  // a hand
-    }
-    return static_cast<uint16_t>(d + static_cast<int>((seed >> 8) & 7) - 4);
 }
 
 uint32_t SomeColour(size_t k) {
@@ -78,18 +99,11 @@ CColourTrial::CColourTrial() : m_pBlock(static_cast<uint8_t*>(ZeroAlloc(kBlockBy
     auto* byteColours = reinterpret_cast<uint32_t*>(take(kByteEntries * sizeof(uint32_t)));
     auto* keeping = reinterpret_cast<uint32_t*>(take(kByteEntries * sizeof(uint32_t)));
 
-    uint32_t seed = 7;
-    for (size_t y = 0; y < kSmallH; ++y) {
+    MakeScene(words, bytes);
+    // The small image is every other sample of every other row, as the camera makes it.
+    for (size_t y = 0; y < kSmallBandRows; ++y) {
         for (size_t x = 0; x < kSmallW; ++x) {
-            m_pSmall[kSmallW * y + x] = SceneDepth(x, y, kSmallW, kSmallH, seed);
-        }
-    }
-    for (size_t y = 0; y < kFrameH; ++y) {
-        for (size_t x = 0; x < kFrameW; ++x) {
-            const size_t p = kFrameW * y + x;
-            const uint16_t d = SceneDepth(x, y, kFrameW, kFrameH, seed);
-            std::memcpy(words + 2 * p, &d, 2);  // little-endian, as the camera gives them
-            bytes[p] = static_cast<uint8_t>(d == 0 ? 0 : std::clamp((d - 300) / 20, 2, 255));
+            std::memcpy(m_pSmall + kSmallW * y + x, words + 2 * (kFrameW * 2 * y + 2 * x), 2);
         }
     }
     for (size_t k = 0; k < kShownEntries; ++k) {
@@ -125,38 +139,47 @@ void CColourTrial::Run(const ColourKernels& forms, ColourKernel kernel) {
     if (!Ok()) {
         return;
     }
+    // Row y of the frame (or of the small image) is row y mod the band's height.
+    const auto out = [this](size_t y) { return m_pOut + 3 * kFrameW * (y % kBandRows); };
+    const auto small = [this](size_t y) { return m_pSmall + kSmallW * (y % kSmallBandRows); };
     switch (kernel) {
         case ColourKernel::kDepthRow:
             for (size_t y = 0; y < kSmallH; ++y) {
-                forms.depthRow(m_pOut + 3 * kSmallW * y, m_pSmall + kSmallW * y, kSmallW, m_pShown,
-                               kNormalLim);
+                forms.depthRow(out(y), small(y), kSmallW, m_pShown, kNormalLim);
             }
             return;
         case ColourKernel::kDepthPairRows:
             for (size_t y = 0; y < kSmallH; ++y) {
-                uint8_t* row = m_pOut + 3 * kFrameW * 2 * y;
-                forms.depthPairRows(row, row + 3 * kFrameW, m_pSmall + kSmallW * y, kFrameW,
-                                    m_pShown, kNormalLim);
+                uint8_t* row = out(2 * y);
+                forms.depthPairRows(row, row + 3 * kFrameW, small(y), kFrameW, m_pShown,
+                                    kNormalLim);
             }
             return;
         case ColourKernel::kDepthBlockRow:
             // The first row of each block row: the others are copies.
             for (size_t y = 0; y < kFrameH / 3; ++y) {
-                forms.depthBlockRow(m_pOut + 3 * kFrameW * 3 * y, m_pSmall + kSmallW * y,
-                                    kBlockRowPixels, 3, m_pShown, kNormalLim);
+                forms.depthBlockRow(out(y), small(y), kBlockRowPixels, 3, m_pShown, kNormalLim);
             }
             return;
-        case ColourKernel::kWordsClamped:
-            forms.wordsClamped(m_pOut, m_pWords, kFrameSamples, m_pClamped);
-            return;
-        case ColourKernel::kWordsShifted:
-            forms.wordsShifted(m_pOut, m_pWords, kFrameSamples, m_pShifted);
-            return;
-        case ColourKernel::kBytes:
-            forms.bytes(m_pOut, m_pBytes, kFrameSamples, m_pByteColours);
-            return;
-        case ColourKernel::kBytesKeeping:
-            forms.bytesKeeping(m_pOut, m_pBytes, kFrameSamples, m_pKeepingColours);
-            return;
+        default:
+            break;
+    }
+    for (size_t band = 0; band < kFrameSamples / kBandSamples; ++band) {
+        switch (kernel) {
+            case ColourKernel::kWordsClamped:
+                forms.wordsClamped(m_pOut, m_pWords, kBandSamples, m_pClamped);
+                break;
+            case ColourKernel::kWordsShifted:
+                forms.wordsShifted(m_pOut, m_pWords, kBandSamples, m_pShifted);
+                break;
+            case ColourKernel::kBytes:
+                forms.bytes(m_pOut, m_pBytes, kBandSamples, m_pByteColours);
+                break;
+            case ColourKernel::kBytesKeeping:
+                forms.bytesKeeping(m_pOut, m_pBytes, kBandSamples, m_pKeepingColours);
+                break;
+            default:
+                return;
+        }
     }
 }

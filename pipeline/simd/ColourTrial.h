@@ -1,6 +1,7 @@
 // A frame of every view's samples to time the forms of the colour kernels on: what a depth
 // camera sees of a room (a back wall, a floor, a hand, noise and missing measurements) at the
-// sizes the viewer colours, so that each form is timed on the work it would do.
+// sizes the viewer colours, so that each form is timed on the work it would do (a frame's
+// calls, on a band of its rows).
 #pragma once
 
 #include <cstddef>

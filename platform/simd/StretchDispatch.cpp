@@ -27,8 +27,8 @@ static_assert(kStretchKernelCount <= kMaxFamilyKernels);
 constexpr KernelFamily<StretchKernels, StretchKernel> kFamily{
     &StretchKernelsWrittenFor, &HasKernel<Entries>, &CopyKernel<Entries>, kStretchKernelCount};
 
-// Two kernels have more than one form, each a frame of about a floor's copy or two.
-constexpr FormTrialRules kTrialRules{2, 7, 400'000, 3, 25};
+// Two kernels have more than one form, each form a frame's rows of one or two copies of it.
+constexpr FormTrialRules kTrialRules{2, 6, 300'000, 3, 25};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // A display frame to time the forms of the stretch kernels on, at the sizes the viewer shows:
-// a 640 x 480 picture reversed into a 640 x 480 view, a 320 x 240 one doubled into it.
+// a 640 x 480 picture reversed into a 640 x 480 view, a 320 x 240 one doubled into it (a
+// frame's calls, on a band of its rows).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     void Run(const StretchKernels& forms, StretchKernel kernel);
 
 private:
-    uint8_t* m_pBlock = nullptr;  // both buffers and the column map, in one allocation
+    uint8_t* m_pBlock = nullptr;  // both bands and the column map, in one allocation
     const uint8_t* m_pSource = nullptr;
     uint8_t* m_pOut = nullptr;
     const uint32_t* m_pMap = nullptr;
