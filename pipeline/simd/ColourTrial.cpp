@@ -22,6 +22,7 @@ constexpr size_t kFrameSamples = kFrameW * kFrameH;
 constexpr size_t kBandSamples = kFrameW * kBandRows;
 constexpr size_t kBlockRowPixels = 639;  // 213 samples in blocks of 3
 constexpr uint32_t kNormalLim = 7999;    // the normal view's table: depths 1 to 7999, then white
+constexpr uint32_t kSegmentLim = 1199;   // the segmentation view's, picked at 1200 mm
 constexpr size_t kShownEntries = kNormalLim + 1;
 constexpr size_t kClampedEntries = 16384;
 constexpr size_t kShiftedEntries = 1024;
@@ -142,23 +143,25 @@ void CColourTrial::Run(const ColourKernels& forms, ColourKernel kernel) {
     // Row y of the frame (or of the small image) is row y mod the band's height.
     const auto out = [this](size_t y) { return m_pOut + 3 * kFrameW * (y % kBandRows); };
     const auto small = [this](size_t y) { return m_pSmall + kSmallW * (y % kSmallBandRows); };
+    // The depth views alternate row by row: the normal view's table, and the segmentation
+    // view's, past whose end most of the room lies (forms that fill such runs gain there).
+    const auto lim = [](size_t y) { return y % 2 == 0 ? kNormalLim : kSegmentLim; };
     switch (kernel) {
         case ColourKernel::kDepthRow:
             for (size_t y = 0; y < kSmallH; ++y) {
-                forms.depthRow(out(y), small(y), kSmallW, m_pShown, kNormalLim);
+                forms.depthRow(out(y), small(y), kSmallW, m_pShown, lim(y));
             }
             return;
         case ColourKernel::kDepthPairRows:
             for (size_t y = 0; y < kSmallH; ++y) {
                 uint8_t* row = out(2 * y);
-                forms.depthPairRows(row, row + 3 * kFrameW, small(y), kFrameW, m_pShown,
-                                    kNormalLim);
+                forms.depthPairRows(row, row + 3 * kFrameW, small(y), kFrameW, m_pShown, lim(y));
             }
             return;
         case ColourKernel::kDepthBlockRow:
             // The first row of each block row: the others are copies.
             for (size_t y = 0; y < kFrameH / 3; ++y) {
-                forms.depthBlockRow(out(y), small(y), kBlockRowPixels, 3, m_pShown, kNormalLim);
+                forms.depthBlockRow(out(y), small(y), kBlockRowPixels, 3, m_pShown, lim(y));
             }
             return;
         default:

@@ -20,8 +20,9 @@ public:
     bool Ok() const { return m_pBlock != nullptr; }
 
     // Colours one frame with the form of kernel in forms, as the viewer calls it: the normal
-    // view of a 320 x 240 small image one pixel per sample (depthRow) and in 2 x 2 blocks
-    // (depthPairRows), 3 x 3 blocks (depthBlockRow), and the raw views of a 640 x 480 frame.
+    // and segmentation views (row by row in turn) of a 320 x 240 small image one pixel per
+    // sample (depthRow), in 2 x 2 blocks (depthPairRows) and in 3 x 3 blocks (depthBlockRow),
+    // and the raw views of a 640 x 480 frame.
     void Run(const ColourKernels& forms, ColourKernel kernel);
 
 private:
