@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "camera/LibrarySearch.h"
+#include "pipeline/simd/DispatchReport.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr std::string_view kUsageTail =
     "\n"
     "Options:\n"
     "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  --version  show the version, the processor and the kernels chosen for it, and exit\n"
     "\n";
 
 #if defined(_WIN32)
@@ -52,6 +53,7 @@ std::optional<int> AnswerInformationalArgument(int argc, const char* const* argv
         const std::string_view arg = argv[i];
         if (arg == "--version") {
             Write(out, "zolvEYE viewer " ZOLV_VERSION "\n");
+            Write(out, DescribeProcessorAndKernels());
             std::fflush(out);
             return 0;
         }

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
+#include "pipeline/simd/DispatchReport.h"
 #include "platform/App.h"
 #if defined(_WIN32)
 #include "platform/win32/Win32Platform.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     if (const auto status = AnswerInformationalArgument(argc, argv, stdout)) {
         return *status;
     }
+    // The kernels are timed here, before any window or frame, rather than in the first frame.
+    ChooseAllKernels();
     CNativePlatform platform;
     return AfxWinMain(platform, argc, argv);
 }

@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 
 #include "bench/BenchFloor.h"
 #include "pipeline/simd/ColourDispatch.h"
+#include "pipeline/simd/DispatchReport.h"
 #include "platform/simd/StretchDispatch.h"
 
 // What one case runs on: the kernels of one path (null: the dispatch's own choice).
@@ -43,20 +45,15 @@ inline void RegisterWithPaths(const std::string& name,
     }
 }
 
-// The processor, the levels it runs and the level of every kernel the dispatch takes.
+// The processor and the form of every kernel the dispatch takes, chosen here (before any
+// case runs), with the processor time the choosing took: std::clock() is the process's
+// processor time on Linux, but the wall time on Windows.
 inline void PrintDispatch() {
-    const CpuFeatures& cpu = ProcessCpu();
-    std::printf("Processor: %s family %d model %d, runs up to %s%s\nDispatch:", cpu.vendorId,
-                cpu.family, cpu.model, SimdLevelName(cpu.level),
-                cpu.fastGathers ? ", fast gathers" : "");
-    for (int i = 0; i < kColourKernelCount; ++i) {
-        const auto k = static_cast<ColourKernel>(i);
-        std::printf(" %s=%s", ColourKernelName(k), SimdLevelName(ChosenColourLevel(k, cpu)));
-    }
-    for (int i = 0; i < kStretchKernelCount; ++i) {
-        const auto k = static_cast<StretchKernel>(i);
-        std::printf(" %s=%s", StretchKernelName(k), SimdLevelName(ChosenStretchLevel(k, cpu)));
-    }
-    std::printf("\n");
+    const std::clock_t start = std::clock();
+    ChooseAllKernels();
+    const std::clock_t end = std::clock();
+    std::printf("%sChoosing them took %.1f ms by std::clock()\n",
+                DescribeProcessorAndKernels().c_str(),
+                1e3 * static_cast<double>(end - start) / CLOCKS_PER_SEC);
     std::fflush(stdout);
 }

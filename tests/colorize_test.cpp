@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -16,6 +17,8 @@
 #include "camera/Records.h"
 #include "pipeline/Colorize.h"
 #include "pipeline/DepthPalette.h"
+#include "pipeline/simd/ColourDispatch.h"
+#include "tests/support/KernelForms.h"
 
 namespace {
 
@@ -775,10 +778,9 @@ void PrintTo(const CompareCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class MatchesReferenceTest : public testing::TestWithParam<CompareCase> {};
-
-TEST_P(MatchesReferenceTest, SameBytesAndState) {
-    const CompareCase& c = GetParam();
+// Colours case c with kernels (the dispatch's when null) and one pixel at a time, and compares.
+void ExpectSameAsReference(const CompareCase& c, const ColourKernels* kernels) {
+    SCOPED_TRACE(c.name);
     FrameBufferPtr src = AllocFrameBuffer();
     FrameBufferPtr fast = AllocFrameBuffer();
     FrameBufferPtr slow = AllocFrameBuffer();
@@ -836,7 +838,10 @@ TEST_P(MatchesReferenceTest, SameBytesAndState) {
     PeakInfo peak{};
     peak.center[0].z = 1200.5f;
 
-    const ColorizeResult got = Colorize(*src, *fast, peak, small.data(), c.sw, c.sh, c.rgb, a);
+    const ColorizeResult got =
+        kernels != nullptr ? ColorizeDepth(*src, *fast, peak, small.data(), c.sw, c.sh, c.rgb,
+                                           a.view, a.table, a.pick, *kernels)
+                           : Colorize(*src, *fast, peak, small.data(), c.sw, c.sh, c.rgb, a);
     ColorizeResult want;
     ReferenceColorize(*src, *slow, peak, small.data(), c.sw, c.sh, c.rgb, b, want);
 
@@ -855,40 +860,88 @@ TEST_P(MatchesReferenceTest, SameBytesAndState) {
     EXPECT_STREQ(got.segmentText, want.segmentText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colorize, MatchesReferenceTest,
-    testing::Values(
-        //            name           W     H    sw   sh seg raw type rgb thr pend pt
-        CompareCase{"Normal", 640, 480, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalOddWidth", 641, 480, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalOneToOne", 320, 240, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalBlocksOf3", 1000, 700, 333, 250, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalBlocksOf4PastArea", 1280, 720, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalTiny", 7, 5, 3, 4, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalLastRowCut", 1279, 720, 2, 1000, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalBlocksOf2RowTail", 700, 500, 333, 250, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalBlocksOf2LastRowCut", 1279, 720, 639, 400, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"NormalBlocksOf2OddSamples", 14, 9, 7, 5, 0, 0, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"SegmentNoPick", 640, 480, 320, 240, 1, 0, 0, 1, 1500, 0, {5, 5}},
-        CompareCase{"SegmentPick", 640, 480, 320, 240, 1, 1, 0, 1, 1500, 1, {10, 20}},
-        CompareCase{"SegmentPickCorner", 640, 480, 320, 240, 1, 0, 0, 1, 0, 1, {639, 479}},
-        CompareCase{"SegmentPickOutside", 640, 480, 100, 100, 1, 0, 0, 1, 900, 1, {620, 20}},
-        CompareCase{"SegmentBlocksOf3", 1000, 700, 333, 250, 1, 0, 0, 1, 2500, 1, {50, 60}},
-        CompareCase{"SegmentAtOriginIsRaw", 640, 480, 320, 240, 1, 1, 256, 1, 0, 1, {0, 0}},
-        CompareCase{"Raw16Colour", 640, 480, 320, 240, 0, 1, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw16Grey", 640, 480, 320, 240, 0, 1, 0, 0, 0, 1, {3, 3}},
-        CompareCase{"Raw16FullArea", 1280, 720, 320, 240, 0, 1, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw16ColourOddCount", 643, 7, 320, 240, 0, 1, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw16GreyOddCount", 643, 7, 320, 240, 0, 1, 0, 0, 0, 0, {0, 0}},
-        CompareCase{"Raw16Tiny", 3, 1, 1, 1, 0, 1, 0, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw8Table256", 320, 240, 320, 240, 0, 1, 256, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw8OddCount", 643, 7, 320, 240, 0, 1, 256, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw8Tiny", 3, 1, 1, 1, 0, 1, 256, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw8Table256Grey", 320, 240, 320, 240, 0, 1, 256, 0, 0, 0, {0, 0}},
-        CompareCase{"Raw8Count100", 640, 480, 320, 240, 0, 1, 100, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw8CountNegative", 640, 480, 320, 240, 0, 1, -4, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw8PastArea", 1281, 720, 320, 240, 0, 1, 512, 1, 0, 0, {0, 0}},
-        CompareCase{"Raw8CountPastArea", 1300, 800, 320, 240, 0, 1, 77, 1, 0, 0, {0, 0}}),
-    [](const testing::TestParamInfo<CompareCase>& info) { return info.param.name; });
+const CompareCase kCompareCases[] = {
+    //            name           W     H    sw   sh seg raw type rgb thr pend pt
+    CompareCase{"Normal", 640, 480, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalOddWidth", 641, 480, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalOneToOne", 320, 240, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalBlocksOf3", 1000, 700, 333, 250, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalBlocksOf4PastArea", 1280, 720, 320, 240, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalTiny", 7, 5, 3, 4, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalLastRowCut", 1279, 720, 2, 1000, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalBlocksOf2RowTail", 700, 500, 333, 250, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalBlocksOf2LastRowCut", 1279, 720, 639, 400, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"NormalBlocksOf2OddSamples", 14, 9, 7, 5, 0, 0, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"SegmentNoPick", 640, 480, 320, 240, 1, 0, 0, 1, 1500, 0, {5, 5}},
+    CompareCase{"SegmentPick", 640, 480, 320, 240, 1, 1, 0, 1, 1500, 1, {10, 20}},
+    CompareCase{"SegmentPickCorner", 640, 480, 320, 240, 1, 0, 0, 1, 0, 1, {639, 479}},
+    CompareCase{"SegmentPickOutside", 640, 480, 100, 100, 1, 0, 0, 1, 900, 1, {620, 20}},
+    CompareCase{"SegmentBlocksOf3", 1000, 700, 333, 250, 1, 0, 0, 1, 2500, 1, {50, 60}},
+    CompareCase{"SegmentAtOriginIsRaw", 640, 480, 320, 240, 1, 1, 256, 1, 0, 1, {0, 0}},
+    CompareCase{"Raw16Colour", 640, 480, 320, 240, 0, 1, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw16Grey", 640, 480, 320, 240, 0, 1, 0, 0, 0, 1, {3, 3}},
+    CompareCase{"Raw16FullArea", 1280, 720, 320, 240, 0, 1, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw16ColourOddCount", 643, 7, 320, 240, 0, 1, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw16GreyOddCount", 643, 7, 320, 240, 0, 1, 0, 0, 0, 0, {0, 0}},
+    CompareCase{"Raw16Tiny", 3, 1, 1, 1, 0, 1, 0, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw8Table256", 320, 240, 320, 240, 0, 1, 256, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw8OddCount", 643, 7, 320, 240, 0, 1, 256, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw8Tiny", 3, 1, 1, 1, 0, 1, 256, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw8Table256Grey", 320, 240, 320, 240, 0, 1, 256, 0, 0, 0, {0, 0}},
+    CompareCase{"Raw8Count100", 640, 480, 320, 240, 0, 1, 100, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw8CountNegative", 640, 480, 320, 240, 0, 1, -4, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw8PastArea", 1281, 720, 320, 240, 0, 1, 512, 1, 0, 0, {0, 0}},
+    CompareCase{"Raw8CountPastArea", 1300, 800, 320, 240, 0, 1, 77, 1, 0, 0, {0, 0}}};
+
+class MatchesReferenceTest : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(MatchesReferenceTest, SameBytesAndState) {
+    ExpectSameAsReference(GetParam(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colorize, MatchesReferenceTest, testing::ValuesIn(kCompareCases),
+                         [](const testing::TestParamInfo<CompareCase>& info) {
+                             return info.param.name;
+                         });
+
+// ---- the timed choice of forms ----
+
+class ColourChoiceTest : public testing::TestWithParam<SimdLevel> {};
+
+// Each level's forms made to win the timing in turn (every form still runs on the timing
+// frames): the choice takes them where they exist, the plain forms elsewhere, and every view
+// coloured with what it took is the reference's, byte for byte.
+TEST_P(ColourChoiceTest, TheFormsThatWinAreTakenAndColourAsTheRulesSay) {
+    const SimdLevel winner = GetParam();
+    const CpuFeatures& cpu = ProcessCpu();
+    if (!cpu.Runs(winner)) {
+        GTEST_SKIP() << "this processor (or ZOLV_SIMD) does not run " << SimdLevelName(winner);
+    }
+    CWinnerTimer timer(winner, true);
+    const KernelChoice<ColourKernels> choice = ChooseColourKernels(cpu, std::nullopt, timer);
+    EXPECT_EQ(choice.way, ChoiceWay::kTimed);
+    EXPECT_LE(timer.WidestAsked(), cpu.level);
+    bool bWinnerTaken = winner == SimdLevel::kScalar;
+    for (int i = 0; i < kColourKernelCount; ++i) {
+        const auto kernel = static_cast<ColourKernel>(i);
+        const SimdLevel want =
+            WinnerOrPlain(ColourKernelsWrittenFor(winner), winner, kernel, cpu, &SameColourKernel);
+        EXPECT_EQ(choice.levels[i], want) << ColourKernelName(kernel);
+        EXPECT_TRUE(SameColourKernel(choice.kernels, ColourKernelsWrittenFor(want), kernel))
+            << ColourKernelName(kernel);
+        bWinnerTaken = bWinnerTaken || want == winner;
+    }
+    EXPECT_TRUE(bWinnerTaken) << "no kernel has a form of " << SimdLevelName(winner);
+    for (const CompareCase& c : kCompareCases) {
+        ExpectSameAsReference(c, &choice.kernels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Winners, ColourChoiceTest,
+                         testing::Values(SimdLevel::kScalar, SimdLevel::kSse, SimdLevel::kAvx2,
+                                         SimdLevel::kAvx512),
+                         [](const testing::TestParamInfo<SimdLevel>& info) {
+                             return std::string(SimdLevelName(info.param));
+                         });
 
 }  // namespace

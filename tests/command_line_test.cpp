@@ -10,6 +10,8 @@
 
 #include "app/CommandLine.h"
 #include "camera/LibrarySearch.h"
+#include "pipeline/simd/ColourDispatch.h"
+#include "platform/simd/StretchDispatch.h"
 
 namespace {
 
@@ -37,13 +39,66 @@ Answer Ask(std::vector<const char*> args) {
     return answer;
 }
 
+// The lines of text, without their ends.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// Whether line (one family's) names every kernel with the level the dispatch took for it.
+template <typename Table, typename Kernel>
+void ExpectKernelsNamed(const std::string& line, const KernelChoice<Table>& choice, int count,
+                        const char* (*name)(Kernel)) {
+    for (int i = 0; i < count; ++i) {
+        const std::string want =
+            std::string(" ") + name(static_cast<Kernel>(i)) + "=" + SimdLevelName(choice.levels[i]);
+        const size_t at = line.find(want);
+        EXPECT_NE(at, std::string::npos) << "no '" << want << "' in: " << line;
+        if (at != std::string::npos) {
+            const size_t after = at + want.size();
+            EXPECT_TRUE(after == line.size() || line[after] == ' ') << line;
+        }
+    }
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 }  // namespace
 
-TEST(CommandLineTest, VersionPrintsTheVersionAndEndsWithZero) {
+TEST(CommandLineTest, VersionPrintsTheVersionProcessorAndKernelsAndEndsWithZero) {
     const Answer a = Ask({"--version"});
     ASSERT_TRUE(a.status.has_value());
     EXPECT_EQ(*a.status, 0);
-    EXPECT_EQ(a.text, "zolvEYE viewer " ZOLV_VERSION "\n");
+    const std::vector<std::string> lines = Lines(a.text);
+    ASSERT_EQ(lines.size(), 4u) << a.text;
+    EXPECT_EQ(lines[0], "zolvEYE viewer " ZOLV_VERSION);
+    const CpuFeatures& cpu = ProcessCpu();
+    EXPECT_EQ(lines[1].rfind("Processor: ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find(cpu.vendorId), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(cpu.brand), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("family " + std::to_string(cpu.family) + " model " +
+                            std::to_string(cpu.model)),
+              std::string::npos)
+        << lines[1];
+    EXPECT_NE(lines[1].find(std::string("runs up to ") + SimdLevelName(cpu.level)),
+              std::string::npos)
+        << lines[1];
+    // How the kernels were chosen: timed here, unless ZOLV_SIMD names a level.
+    const char* how = ForcedSimdLevel() ? "the forms ZOLV_SIMD asks for:" : "timed here in ";
+    EXPECT_EQ(lines[2].rfind("Colour kernels, ", 0), 0u) << lines[2];
+    EXPECT_NE(lines[2].find(how), std::string::npos) << lines[2];
+    ExpectKernelsNamed(lines[2], ActiveColourChoice(), kColourKernelCount, &ColourKernelName);
+    EXPECT_EQ(lines[3].rfind("Display kernels, ", 0), 0u) << lines[3];
+    EXPECT_NE(lines[3].find(how), std::string::npos) << lines[3];
+    ExpectKernelsNamed(lines[3], ActiveStretchChoice(), kStretchKernelCount, &StretchKernelName);
 }
 
 TEST(CommandLineTest, HelpSaysWhatTheViewerDoesWhereTheLibraryGoesAndWhereToReadMore) {
@@ -68,7 +123,7 @@ TEST(CommandLineTest, HelpSaysWhatTheViewerDoesWhereTheLibraryGoesAndWhereToRead
 }
 
 TEST(CommandLineTest, TheFirstOfTheTwoWinsWhereverItStands) {
-    EXPECT_EQ(Ask({"-x", "--version", "--help"}).text, "zolvEYE viewer " ZOLV_VERSION "\n");
+    EXPECT_EQ(FirstLine(Ask({"-x", "--version", "--help"}).text), "zolvEYE viewer " ZOLV_VERSION);
     EXPECT_EQ(Ask({"--help", "--version"}).text.rfind("Usage:", 0), 0u);
 }
 

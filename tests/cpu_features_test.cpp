@@ -1,7 +1,8 @@
-// What the processor reports, decoded into the level the kernels may use; the override; and
-// the dispatch, which must never pick a form the processor cannot run.
+// What the processor reports, decoded into its name and the level the kernels may use; the
+// override; and the dispatch, which must never time or take a form the processor cannot run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "pipeline/simd/ColourDispatch.h"
 #include "platform/simd/CpuFeatures.h"
 #include "platform/simd/StretchDispatch.h"
+#include "tests/support/KernelForms.h"
+#include "tests/support/ZeroAllocSwitch.h"
 
 namespace {
 
@@ -21,7 +24,6 @@ constexpr uint32_t kOsxsave = 1u << 27, kAvx = 1u << 28;           // leaf 1 ecx
 constexpr uint32_t kAvx2 = 1u << 5;                                // leaf 7 ebx
 constexpr uint32_t kF = 1u << 16, kBw = 1u << 30, kVl = 1u << 31;  // leaf 7 ebx
 constexpr uint32_t kVbmi = 1u << 1;                                // leaf 7 ecx
-constexpr uint32_t kFp16 = 1u << 23;                               // leaf 7 edx
 constexpr uint32_t kAvx512 = kF | kBw | kVl;
 
 struct DecodeCase {
@@ -102,41 +104,38 @@ INSTANTIATE_TEST_SUITE_P(Processors, DecodeCpuidTest, testing::ValuesIn(kDecodeC
                              return info.param.name;
                          });
 
-// Sapphire Rapids and Zen 5 with and without AVX-512 FP16 (Zen 5 has none: a made-up bit), and
-// an operating system that saves no ZMM registers.
-struct GatherCase {
+// The name from the three brand leaves, as processors pad it and as a broken one might give it.
+struct BrandCase {
     const char* name;
-    const char* vendor;
-    uint32_t eax1, edx7;
-    uint64_t xcr0;
-    bool bFast;
+    uint32_t maxExtendedLeaf;
+    const char* leaves;  // up to 48 characters, the rest of the 48 bytes NUL
+    size_t length;       // of leaves, NULs inside included
+    const char* want;
 };
 
-const GatherCase kGatherCases[] = {
-    {"IntelWithFp16", "GenuineIntel", 0x000806F8, kFp16, 0xE7, true},
-    {"IntelWithoutFp16", "GenuineIntel", 0x000806F8, 0, 0xE7, false},
-    {"IntelWithFp16NoZmm", "GenuineIntel", 0x000806F8, kFp16, 0x7, false},
-    {"AmdWithFp16Bit", "AuthenticAMD", 0x00B00F21, kFp16, 0xE7, false},
-    {"Amd", "AuthenticAMD", 0x00B00F21, 0, 0xE7, false},
+const BrandCase kBrandCases[] = {
+    {"AsGiven", 0x80000008, "AMD EPYC 7B13 64-Core Processor", 31,
+     "AMD EPYC 7B13 64-Core Processor"},
+    {"IntelPadsOnTheLeft", 0x80000008, "       Intel(R) Xeon(R) CPU E5-2680 v2 @ 2.80GHz", 48,
+     "Intel(R) Xeon(R) CPU E5-2680 v2 @ 2.80GHz"},
+    {"PaddedOnTheRight", 0x80000004, "Some CPU   ", 11, "Some CPU"},
+    {"AllFortyEightWithoutNul", 0x80000004, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv", 48,
+     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv"},
+    {"EndsAtTheFirstNul", 0x80000004, "Left\0Right", 10, "Left"},
+    {"UnprintableShownAsQuestionMarks", 0x80000004, "A\tB\x7F\xC3\xA9", 6, "A?B???"},
+    {"OnlySpaces", 0x80000004, "        ", 8, ""},
+    {"TooFewExtendedLeaves", 0x80000003, "Half a name", 11, ""},
+    {"NoExtendedLeavesAtAll", 0x0000000D, "Garbage of leaf 13", 18, ""},
+    {"ExtendedLeafOutOfRange", 0x8FFF0008, "Garbage", 7, ""},
 };
 
-CpuFeatures Decode(const GatherCase& c) {
-    CpuidWords w{};
-    std::memcpy(w.vendor, c.vendor, 12);
-    w.maxLeaf = 0x20;
-    w.leaf1Eax = c.eax1;
-    w.leaf1Ecx = kAvxOs;
-    w.leaf1Edx = kSse2;
-    w.leaf7Ebx = kAvx2 | kAvx512;
-    w.leaf7Ecx = kVbmi;
-    w.leaf7Edx = c.edx7;
-    w.xcr0 = c.xcr0;
-    return DecodeCpuid(w);
-}
-
-TEST(DecodeCpuidTest, FastGathersOnlyOnIntelCoresWithAvx512Fp16) {
-    for (const GatherCase& c : kGatherCases) {
-        EXPECT_EQ(Decode(c).fastGathers, c.bFast) << c.name;
+TEST(DecodeCpuidTest, BrandIsTheNameWithoutPaddingAndInPrintableCharacters) {
+    for (const BrandCase& c : kBrandCases) {
+        CpuidWords w{};
+        std::memcpy(w.vendor, "AuthenticAMD", 12);
+        w.maxExtendedLeaf = c.maxExtendedLeaf;
+        std::memcpy(w.brand, c.leaves, c.length);
+        EXPECT_STREQ(DecodeCpuid(w).brand, c.want) << c.name;
     }
 }
 
@@ -160,10 +159,21 @@ TEST(DetectCpuTest, AgreesWithTheCompilersOwnDetection) {
     EXPECT_EQ(cpu.level, want) << "got " << SimdLevelName(cpu.level);
     EXPECT_EQ(cpu.vendor == CpuVendor::kIntel, __builtin_cpu_is("intel") != 0);
     EXPECT_EQ(cpu.vendor == CpuVendor::kAmd, __builtin_cpu_is("amd") != 0);
-    EXPECT_EQ(cpu.fastGathers, want == SimdLevel::kAvx512 && __builtin_cpu_is("intel") != 0 &&
-                                   __builtin_cpu_supports("avx512fp16") != 0);
 }
 #endif
+
+TEST(DetectCpuTest, BrandIsPrintableAndUnpadded) {
+    // What this processor gives (a virtual machine may give any name, and its system may show
+    // another), decoded as the table above says.
+    const std::string brand = DetectCpu().brand;
+    for (const char c : brand) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << brand;
+    }
+    if (!brand.empty()) {
+        EXPECT_NE(brand.front(), ' ') << brand;
+        EXPECT_NE(brand.back(), ' ') << brand;
+    }
+}
 
 TEST(SimdLevelTest, NamesParseBackAndNothingElseDoes) {
     for (int i = 0; i < kSimdLevelCount; ++i) {
@@ -190,66 +200,49 @@ TEST(SimdLevelTest, ProcessCpuIsTheDetectedOneCappedByTheOverride) {
     const std::optional<SimdLevel> cap = wanted != nullptr ? ParseSimdLevel(wanted) : std::nullopt;
     const SimdLevel want = cap && *cap < detected ? *cap : detected;
     EXPECT_EQ(ProcessCpu().level, want) << "ZOLV_SIMD=" << (wanted ? wanted : "(unset)");
+    EXPECT_EQ(ForcedSimdLevel(), cap ? std::optional<SimdLevel>(want) : std::nullopt);
 }
 
 // ---- the dispatch ----
 
-// Whether entry `kernel` of `got` is that of `from`.
-bool SameColourKernel(const ColourKernels& got, const ColourKernels& from, ColourKernel kernel) {
-    switch (kernel) {
-        case ColourKernel::kDepthRow:
-            return got.depthRow == from.depthRow;
-        case ColourKernel::kDepthPairRows:
-            return got.depthPairRows == from.depthPairRows;
-        case ColourKernel::kDepthBlockRow:
-            return got.depthBlockRow == from.depthBlockRow;
-        case ColourKernel::kWordsClamped:
-            return got.wordsClamped == from.wordsClamped;
-        case ColourKernel::kWordsShifted:
-            return got.wordsShifted == from.wordsShifted;
-        case ColourKernel::kBytes:
-            return got.bytes == from.bytes;
-        case ColourKernel::kBytesKeeping:
-            return got.bytesKeeping == from.bytesKeeping;
-    }
-    return false;
-}
-
-bool SameStretchKernel(const StretchKernels& got, const StretchKernels& from,
-                       StretchKernel kernel) {
-    switch (kernel) {
-        case StretchKernel::kReverse:
-            return got.reverse == from.reverse;
-        case StretchKernel::kReversePairs:
-            return got.reversePairs == from.reversePairs;
-        case StretchKernel::kMapped:
-            return got.mapped == from.mapped;
-    }
-    return false;
-}
-
+// Every processor above, with each level's forms made to win: the timed choice takes the
+// winner's form where the processor runs it, else the plain form (all forms then tie), and
+// never times a form the processor cannot run. The forms are not run: these processors are
+// pretend ones.
 class DispatchTest : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DispatchTest, TakesEveryKernelFromALevelTheProcessorRuns) {
+TEST_P(DispatchTest, TimesAndTakesOnlyFormsTheProcessorRuns) {
     const CpuFeatures cpu = DecodeCpuid(Words(GetParam()));
-    const ColourKernels colour = ChooseColourKernels(cpu);
-    for (int i = 0; i < kColourKernelCount; ++i) {
-        const auto kernel = static_cast<ColourKernel>(i);
-        const SimdLevel level = ChosenColourLevel(kernel, cpu);
-        EXPECT_TRUE(cpu.Runs(level)) << ColourKernelName(kernel);
-        EXPECT_TRUE(SameColourKernel(colour, ColourKernelsWrittenFor(level), kernel))
-            << ColourKernelName(kernel) << " not the form of " << SimdLevelName(level);
-        EXPECT_FALSE(SameColourKernel(colour, ColourKernels{}, kernel)) << ColourKernelName(kernel);
-    }
-    const StretchKernels stretch = ChooseStretchKernels(cpu);
-    for (int i = 0; i < kStretchKernelCount; ++i) {
-        const auto kernel = static_cast<StretchKernel>(i);
-        const SimdLevel level = ChosenStretchLevel(kernel, cpu);
-        EXPECT_TRUE(cpu.Runs(level)) << StretchKernelName(kernel);
-        EXPECT_TRUE(SameStretchKernel(stretch, StretchKernelsWrittenFor(level), kernel))
-            << StretchKernelName(kernel) << " not the form of " << SimdLevelName(level);
-        EXPECT_FALSE(SameStretchKernel(stretch, StretchKernels{}, kernel))
-            << StretchKernelName(kernel);
+    for (int w = 0; w < kSimdLevelCount; ++w) {
+        const auto winner = static_cast<SimdLevel>(w);
+        SCOPED_TRACE(testing::Message() << "winner " << SimdLevelName(winner));
+        CWinnerTimer colourTimer(winner, false);
+        const KernelChoice<ColourKernels> colour =
+            ChooseColourKernels(cpu, std::nullopt, colourTimer);
+        EXPECT_EQ(colour.way, ChoiceWay::kTimed);
+        EXPECT_LE(colourTimer.WidestAsked(), cpu.level);
+        for (int i = 0; i < kColourKernelCount; ++i) {
+            const auto kernel = static_cast<ColourKernel>(i);
+            const SimdLevel want = WinnerOrPlain(ColourKernelsWrittenFor(winner), winner, kernel,
+                                                 cpu, &SameColourKernel);
+            EXPECT_EQ(colour.levels[i], want) << ColourKernelName(kernel);
+            EXPECT_TRUE(SameColourKernel(colour.kernels, ColourKernelsWrittenFor(want), kernel))
+                << ColourKernelName(kernel);
+            EXPECT_FALSE(SameColourKernel(colour.kernels, ColourKernels{}, kernel))
+                << ColourKernelName(kernel);
+        }
+        CWinnerTimer stretchTimer(winner, false);
+        const KernelChoice<StretchKernels> stretch =
+            ChooseStretchKernels(cpu, std::nullopt, stretchTimer);
+        EXPECT_LE(stretchTimer.WidestAsked(), cpu.level);
+        for (int i = 0; i < kStretchKernelCount; ++i) {
+            const auto kernel = static_cast<StretchKernel>(i);
+            const SimdLevel want = WinnerOrPlain(StretchKernelsWrittenFor(winner), winner, kernel,
+                                                 cpu, &SameStretchKernel);
+            EXPECT_EQ(stretch.levels[i], want) << StretchKernelName(kernel);
+            EXPECT_TRUE(SameStretchKernel(stretch.kernels, StretchKernelsWrittenFor(want), kernel))
+                << StretchKernelName(kernel);
+        }
     }
 }
 
@@ -258,23 +251,54 @@ INSTANTIATE_TEST_SUITE_P(Processors, DispatchTest, testing::ValuesIn(kDecodeCase
                              return info.param.name;
                          });
 
-TEST(DispatchTest, GatheringFormsOnlyWhereGathersAreFast) {
-    for (const GatherCase& c : kGatherCases) {
-        const CpuFeatures cpu = Decode(c);
-        const SimdLevel gathering = c.bFast ? SimdLevel::kAvx512 : SimdLevel::kAvx2;
-        for (const ColourKernel k : {ColourKernel::kDepthPairRows, ColourKernel::kWordsClamped,
-                                     ColourKernel::kWordsShifted}) {
-            EXPECT_EQ(ChosenColourLevel(k, cpu), gathering) << c.name << " " << ColourKernelName(k);
+TEST(DispatchTest, AForcedLevelTakesItsFormsUntimedAndNeverAboveTheProcessor) {
+    CpuFeatures cpu;
+    cpu.level = SimdLevel::kAvx2;
+    for (const SimdLevel forced :
+         {SimdLevel::kScalar, SimdLevel::kSse, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+        const SimdLevel want = std::min(forced, cpu.level);
+        CWinnerTimer timer(SimdLevel::kScalar, false);
+        const KernelChoice<ColourKernels> colour = ChooseColourKernels(cpu, forced, timer);
+        const KernelChoice<StretchKernels> stretch = ChooseStretchKernels(cpu, forced, timer);
+        EXPECT_EQ(timer.Runs(), 0);
+        EXPECT_EQ(colour.way, ChoiceWay::kForced);
+        EXPECT_EQ(stretch.way, ChoiceWay::kForced);
+        const ColourKernels path = ColourKernelsOn(want);
+        for (int i = 0; i < kColourKernelCount; ++i) {
+            const auto kernel = static_cast<ColourKernel>(i);
+            EXPECT_TRUE(SameColourKernel(colour.kernels, path, kernel))
+                << SimdLevelName(forced) << " " << ColourKernelName(kernel);
+            EXPECT_LE(colour.levels[i], want);
+            EXPECT_TRUE(SameColourKernel(path, ColourKernelsWrittenFor(colour.levels[i]), kernel));
         }
-        // The byte permutations do not gather: every processor that runs them takes them, but
-        // for 32-bit code, which takes the form that fits its eight vector registers.
-        if (cpu.Runs(SimdLevel::kAvx512)) {
-#if defined(__i386__)
-            EXPECT_EQ(ChosenColourLevel(ColourKernel::kBytes, cpu), SimdLevel::kSse) << c.name;
-#else
-            EXPECT_EQ(ChosenColourLevel(ColourKernel::kBytes, cpu), SimdLevel::kAvx512) << c.name;
-#endif
+        const StretchKernels stretchPath = StretchKernelsOn(want);
+        for (int i = 0; i < kStretchKernelCount; ++i) {
+            const auto kernel = static_cast<StretchKernel>(i);
+            EXPECT_TRUE(SameStretchKernel(stretch.kernels, stretchPath, kernel))
+                << SimdLevelName(forced) << " " << StretchKernelName(kernel);
+            EXPECT_LE(stretch.levels[i], want);
         }
+    }
+}
+
+TEST(DispatchTest, WithoutMemoryForTheFramesTheWidestFormsAreTakenUntimed) {
+    const CpuFeatures& cpu = ProcessCpu();
+    CWinnerTimer timer(SimdLevel::kScalar, true);
+    SetZeroAllocFailure(true);
+    const KernelChoice<ColourKernels> colour = ChooseColourKernels(cpu, std::nullopt, timer);
+    const KernelChoice<StretchKernels> stretch = ChooseStretchKernels(cpu, std::nullopt, timer);
+    SetZeroAllocFailure(false);
+    EXPECT_EQ(timer.Runs(), 0);
+    EXPECT_EQ(colour.way, ChoiceWay::kWidest);
+    EXPECT_EQ(stretch.way, ChoiceWay::kWidest);
+    const ColourKernels widest = ColourKernelsOn(cpu.level);
+    for (int i = 0; i < kColourKernelCount; ++i) {
+        EXPECT_TRUE(SameColourKernel(colour.kernels, widest, static_cast<ColourKernel>(i)));
+    }
+    const StretchKernels widestStretch = StretchKernelsOn(cpu.level);
+    for (int i = 0; i < kStretchKernelCount; ++i) {
+        EXPECT_TRUE(
+            SameStretchKernel(stretch.kernels, widestStretch, static_cast<StretchKernel>(i)));
     }
 }
 
@@ -301,18 +325,40 @@ TEST(DispatchTest, OnePathTakesItsOwnFormsAndTheNearestNarrowerOnesForTheRest) {
     }
 }
 
-TEST(DispatchTest, TheActiveKernelsAreTheChoiceForThisProcess) {
-    const ColourKernels chosen = ChooseColourKernels(ProcessCpu());
+TEST(DispatchTest, TheActiveKernelsAreTimedHereOrForcedByTheOverride) {
+    // ctest runs this program with ZOLV_SIMD set to each level too.
+    const KernelChoice<ColourKernels>& colour = ActiveColourChoice();
+    const KernelChoice<StretchKernels>& stretch = ActiveStretchChoice();
+    const std::optional<SimdLevel> forced = ForcedSimdLevel();
+    const ChoiceWay way = forced ? ChoiceWay::kForced : ChoiceWay::kTimed;
+    EXPECT_EQ(colour.way, way);
+    EXPECT_EQ(stretch.way, way);
     for (int i = 0; i < kColourKernelCount; ++i) {
         const auto kernel = static_cast<ColourKernel>(i);
-        EXPECT_TRUE(SameColourKernel(ActiveColourKernels(), chosen, kernel))
+        EXPECT_TRUE(ProcessCpu().Runs(colour.levels[i])) << ColourKernelName(kernel);
+        EXPECT_TRUE(SameColourKernel(ActiveColourKernels(),
+                                     ColourKernelsWrittenFor(colour.levels[i]), kernel))
             << ColourKernelName(kernel);
+        if (forced) {
+            EXPECT_TRUE(SameColourKernel(ActiveColourKernels(), ColourKernelsOn(*forced), kernel))
+                << ColourKernelName(kernel);
+        }
     }
-    const StretchKernels stretch = ChooseStretchKernels(ProcessCpu());
     for (int i = 0; i < kStretchKernelCount; ++i) {
         const auto kernel = static_cast<StretchKernel>(i);
-        EXPECT_TRUE(SameStretchKernel(ActiveStretchKernels(), stretch, kernel))
+        EXPECT_TRUE(ProcessCpu().Runs(stretch.levels[i])) << StretchKernelName(kernel);
+        EXPECT_TRUE(SameStretchKernel(ActiveStretchKernels(),
+                                      StretchKernelsWrittenFor(stretch.levels[i]), kernel))
             << StretchKernelName(kernel);
+        if (forced) {
+            EXPECT_TRUE(
+                SameStretchKernel(ActiveStretchKernels(), StretchKernelsOn(*forced), kernel))
+                << StretchKernelName(kernel);
+        }
+    }
+    if (!forced) {
+        // Something was timed: this processor has a vector form of some kernel (or none at all).
+        EXPECT_EQ(colour.runs > 0, ProcessCpu().level > SimdLevel::kScalar);
     }
 }
 

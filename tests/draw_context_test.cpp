@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "camera/Records.h"
 #include "pipeline/Display.h"
 #include "platform/DrawContext.h"
 #include "tests/support/ImageProbe.h"
+#include "tests/support/KernelForms.h"
 
 namespace {
 
@@ -72,15 +75,19 @@ struct StretchCase {
     RECT dst;
 };
 
-class StretchTest : public ::testing::TestWithParam<StretchCase> {};
-
-TEST_P(StretchTest, EveryViewPixelShowsTheMirroredSourcePixel) {
-    const StretchCase sc = GetParam();
+// Shows case sc with kernels (the dispatch's when null) and checks every pixel of the image.
+void ExpectMirrored(const StretchCase& sc, const StretchKernels* kernels) {
+    SCOPED_TRACE(testing::Message() << sc.srcW << "x" << sc.srcH << " into " << sc.dst.left << ","
+                                    << sc.dst.top << "," << sc.dst.right << "," << sc.dst.bottom);
     FrameBufferPtr fb = IndexedFrame(sc.srcW, sc.srcH);
     ASSERT_NE(fb, nullptr);
     CClientImage img(700, 520, kBack);
     CDrawContext dc(img);
-    ShowFrameMirrored(dc, *fb, sc.dst);
+    if (kernels != nullptr) {
+        ShowFrameMirrored(dc, *fb, sc.dst, *kernels);
+    } else {
+        ShowFrameMirrored(dc, *fb, sc.dst);
+    }
     const int dw = sc.dst.right - sc.dst.left;
     const int dh = sc.dst.bottom - sc.dst.top;
     int wrong = 0;
@@ -108,19 +115,57 @@ TEST_P(StretchTest, EveryViewPixelShowsTheMirroredSourcePixel) {
     EXPECT_EQ(dirty.bottom, std::min<LONG>(sc.dst.bottom, img.Height()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest,
-                         ::testing::Values(StretchCase{640, 480, {0, 0, 640, 480}},
-                                           StretchCase{640, 480, {12, 30, 652, 510}},
-                                           StretchCase{320, 240, {12, 30, 652, 510}},
-                                           StretchCase{1280, 720, {0, 0, 640, 480}},
-                                           StretchCase{97, 13, {5, 5, 645, 485}},
-                                           StretchCase{640, 480, {3, 4, 323, 244}},
-                                           // Source pixels read backwards up to the very
-                                           // end of the buffer, one to one and doubled.
-                                           StretchCase{1280, 720, {0, -240, 1280, 480}},
-                                           StretchCase{1280, 720, {0, -920, 2560, 520}},
-                                           // Doubling that starts on the second of a pair.
-                                           StretchCase{320, 240, {-1, 0, 639, 480}}));
+const StretchCase kStretchCases[] = {
+    StretchCase{640, 480, {0, 0, 640, 480}}, StretchCase{640, 480, {12, 30, 652, 510}},
+    StretchCase{320, 240, {12, 30, 652, 510}}, StretchCase{1280, 720, {0, 0, 640, 480}},
+    StretchCase{97, 13, {5, 5, 645, 485}}, StretchCase{640, 480, {3, 4, 323, 244}},
+    // Source pixels read backwards up to the very end of the buffer, one to one and doubled.
+    StretchCase{1280, 720, {0, -240, 1280, 480}}, StretchCase{1280, 720, {0, -920, 2560, 520}},
+    // Doubling that starts on the second of a pair.
+    StretchCase{320, 240, {-1, 0, 639, 480}}};
+
+class StretchTest : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchTest, EveryViewPixelShowsTheMirroredSourcePixel) {
+    ExpectMirrored(GetParam(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StretchTest, ::testing::ValuesIn(kStretchCases));
+
+class StretchChoiceTest : public testing::TestWithParam<SimdLevel> {};
+
+// Each level's forms made to win the timing in turn (every form still runs on the timing
+// frame): the choice takes them where they exist, the plain forms elsewhere, and every view
+// shown with what it took has each pixel from its mirrored source pixel.
+TEST_P(StretchChoiceTest, TheFormsThatWinAreTakenAndShowTheMirroredSource) {
+    const SimdLevel winner = GetParam();
+    const CpuFeatures& cpu = ProcessCpu();
+    if (!cpu.Runs(winner)) {
+        GTEST_SKIP() << "this processor (or ZOLV_SIMD) does not run " << SimdLevelName(winner);
+    }
+    CWinnerTimer timer(winner, true);
+    const KernelChoice<StretchKernels> choice = ChooseStretchKernels(cpu, std::nullopt, timer);
+    EXPECT_EQ(choice.way, ChoiceWay::kTimed);
+    EXPECT_LE(timer.WidestAsked(), cpu.level);
+    for (int i = 0; i < kStretchKernelCount; ++i) {
+        const auto kernel = static_cast<StretchKernel>(i);
+        const SimdLevel want = WinnerOrPlain(StretchKernelsWrittenFor(winner), winner, kernel, cpu,
+                                             &SameStretchKernel);
+        EXPECT_EQ(choice.levels[i], want) << StretchKernelName(kernel);
+        EXPECT_TRUE(SameStretchKernel(choice.kernels, StretchKernelsWrittenFor(want), kernel))
+            << StretchKernelName(kernel);
+    }
+    for (const StretchCase& sc : kStretchCases) {
+        ExpectMirrored(sc, &choice.kernels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Winners, StretchChoiceTest,
+                         testing::Values(SimdLevel::kScalar, SimdLevel::kSse, SimdLevel::kAvx2,
+                                         SimdLevel::kAvx512),
+                         [](const testing::TestParamInfo<SimdLevel>& info) {
+                             return std::string(SimdLevelName(info.param));
+                         });
 
 TEST(StretchAnchorTest, MemoryRowZeroAtTopAndColumnZeroAtTheRightEdge) {
     for (const int w : {640, 320}) {

@@ -1,7 +1,9 @@
 #include "pipeline/simd/ColourDispatch.h"
 
+#include <algorithm>
+
 #include "pipeline/simd/ColourLevelTables.h"
-#include "platform/simd/SimdDispatch.h"
+#include "pipeline/simd/ColourTrial.h"
 
 namespace {
 
@@ -28,14 +30,14 @@ struct Entries {
     }
 };
 
+static_assert(kColourKernelCount <= kMaxFamilyKernels);
 constexpr KernelFamily<ColourKernels, ColourKernel> kFamily{
     &ColourKernelsWrittenFor, &HasKernel<Entries>, &CopyKernel<Entries>, kColourKernelCount};
 
-// Kernels whose AVX-512 form gathers its table entries.
-bool Gathers(ColourKernel kernel) {
-    return kernel == ColourKernel::kDepthPairRows || kernel == ColourKernel::kWordsClamped ||
-           kernel == ColourKernel::kWordsShifted;
-}
+// Six kernels have more than one form on a processor with AVX-512, eighteen forms in all, each
+// a frame's calls of 20 to 150 us on the machines measured: the two turns every form takes are
+// about 2.5 ms, and more turns for the forms still close are bounded by 0.4 ms a kernel.
+constexpr FormTrialRules kTrialRules{2, 6, 400'000, 3, 25};
 
 }  // namespace
 
@@ -77,36 +79,35 @@ const ColourKernels& ColourKernelsWrittenFor(SimdLevel level) {
     }
 }
 
-// The widest form the processor runs. That is the fastest one: a form that measured slower
-// than a narrower one on either processor family was taken out of its level's file, and the
-// per-path benchmarks show every form that is left against the narrower ones. The exception
-// is the gathering forms, taken only where the processor's gathers are fast; elsewhere the
-// AVX2 forms' loads one at a time win (docs/performance.md has the measurements and reasons).
-SimdLevel ChosenColourLevel(ColourKernel kernel, const CpuFeatures& cpu) {
-    using L = SimdLevel;
-    if (Gathers(kernel) && !cpu.fastGathers) {
-        return PickLevel(kFamily, kernel, {L::kAvx2, L::kSse}, cpu);
+KernelChoice<ColourKernels> ChooseColourKernels(const CpuFeatures& cpu,
+                                                std::optional<SimdLevel> forced,
+                                                CFormTimer& timer) {
+    if (forced) {
+        return ChooseOnLevel(kFamily, std::min(*forced, cpu.level), ChoiceWay::kForced);
     }
-#if defined(__i386__)
-    // 32-bit code has eight vector registers: the 8-bit view's AVX-512 form spills its table
-    // registers and builds its 64-bit masks through memory (8.6x the floor on an Intel Xeon),
-    // while the SSE form fits and runs as fast as in 64-bit code.
-    if (kernel == ColourKernel::kBytes) {
-        return PickLevel(kFamily, kernel, {L::kSse}, cpu);
+    CColourTrial trial;
+    if (!trial.Ok()) {
+        return ChooseOnLevel(kFamily, cpu.level, ChoiceWay::kWidest);
     }
-#endif
-    return PickLevel(kFamily, kernel, {L::kAvx512, L::kAvx2, L::kSse}, cpu);
-}
-
-ColourKernels ChooseColourKernels(const CpuFeatures& cpu) {
-    return ComposeKernels(kFamily, [&](ColourKernel k) { return ChosenColourLevel(k, cpu); });
+    return ChooseByTiming(kFamily, cpu, trial, timer, kTrialRules);
 }
 
 ColourKernels ColourKernelsOn(SimdLevel level) {
     return KernelsOnLevel(kFamily, level);
 }
 
+const KernelChoice<ColourKernels>& ActiveColourChoice() {
+    static const KernelChoice<ColourKernels> choice = [] {
+        const int64_t start = SteadyNowNs();
+        CSteadyFormTimer timer;
+        KernelChoice<ColourKernels> chosen =
+            ChooseColourKernels(ProcessCpu(), ForcedSimdLevel(), timer);
+        chosen.elapsedNs = SteadyNowNs() - start;
+        return chosen;
+    }();
+    return choice;
+}
+
 const ColourKernels& ActiveColourKernels() {
-    static const ColourKernels kernels = ChooseColourKernels(ProcessCpu());
-    return kernels;
+    return ActiveColourChoice().kernels;
 }

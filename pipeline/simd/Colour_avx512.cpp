@@ -2,8 +2,8 @@
 // tables fit in registers: byte permutations look a channel up for 64 samples with two
 // instructions and interleave the channels into 192 bytes of pixels. Larger tables (depths,
 // 16-bit samples): gathers fetch 16 colours at a time, and byte permutations pack them into
-// pixels; the dispatch takes these only where gathers are fast (CpuFeatures::fastGathers), and
-// the AVX2 forms, which look entries up one at a time, elsewhere (docs/performance.md). Masked
+// pixels. Gathers are fast on some processors and slower than the AVX2 forms' loads one at a
+// time on others; the dispatch times both and takes the faster (docs/performance.md). Masked
 // loads and stores keep every row end exact.
 #include <immintrin.h>
 

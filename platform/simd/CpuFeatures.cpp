@@ -26,7 +26,9 @@ constexpr uint32_t kEbxAvx512f = Bit(16);
 constexpr uint32_t kEbxAvx512bw = Bit(30);
 constexpr uint32_t kEbxAvx512vl = Bit(31);
 constexpr uint32_t kEcxAvx512vbmi = Bit(1);
-constexpr uint32_t kEdxAvx512fp16 = Bit(23);
+// The extended leaves that hold the processor's name.
+constexpr uint32_t kBrandFirstLeaf = 0x80000002;
+constexpr uint32_t kBrandLastLeaf = 0x80000004;
 // Register state the operating system saves: XMM and YMM; the mask registers and all of ZMM.
 constexpr uint64_t kXcr0Ymm = 0x6;
 constexpr uint64_t kXcr0Zmm = 0xE6;
@@ -35,12 +37,45 @@ bool All(uint64_t word, uint64_t bits) {
     return (word & bits) == bits;
 }
 
+// A processor without extended leaves answers leaf 0x80000000 with whatever its highest basic
+// leaf holds, not with a number of this range.
+bool HasBrandLeaves(uint32_t maxExtendedLeaf) {
+    return (maxExtendedLeaf & 0xFFFF0000u) == 0x80000000u && maxExtendedLeaf >= kBrandLastLeaf;
+}
+
+// The name as the leaves hold it, up to its first NUL, without the spaces some processors pad
+// it with on either side; anything but printable ASCII shown as '?', as it ends up in text.
+void DecodeBrand(const CpuidWords& w, char (&out)[49]) {
+    out[0] = '\0';
+    if (!HasBrandLeaves(w.maxExtendedLeaf)) {
+        return;
+    }
+    size_t end = 0;
+    while (end < sizeof w.brand && w.brand[end] != '\0') {
+        ++end;
+    }
+    size_t begin = 0;
+    while (begin < end && w.brand[begin] == ' ') {
+        ++begin;
+    }
+    while (end > begin && w.brand[end - 1] == ' ') {
+        --end;
+    }
+    size_t n = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(w.brand[i]);
+        out[n++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    out[n] = '\0';
+}
+
 }  // namespace
 
 CpuFeatures DecodeCpuid(const CpuidWords& w) {
     CpuFeatures cpu;
     std::memcpy(cpu.vendorId, w.vendor, sizeof w.vendor);
     cpu.vendorId[sizeof w.vendor] = '\0';
+    DecodeBrand(w, cpu.brand);
     if (std::memcmp(w.vendor, "GenuineIntel", 12) == 0) {
         cpu.vendor = CpuVendor::kIntel;
     } else if (std::memcmp(w.vendor, "AuthenticAMD", 12) == 0) {
@@ -74,7 +109,6 @@ CpuFeatures DecodeCpuid(const CpuidWords& w) {
     if (All(xcr0, kXcr0Zmm) && All(w.leaf7Ebx, kEbxAvx512f | kEbxAvx512bw | kEbxAvx512vl) &&
         All(w.leaf7Ecx, kEcxAvx512vbmi)) {
         cpu.level = SimdLevel::kAvx512;
-        cpu.fastGathers = cpu.vendor == CpuVendor::kIntel && All(w.leaf7Edx, kEdxAvx512fp16);
     }
     return cpu;
 }
@@ -100,7 +134,15 @@ CpuFeatures DetectCpu() {
         __cpuid_count(7, 0, a, b, c, d);
         w.leaf7Ebx = b;
         w.leaf7Ecx = c;
-        w.leaf7Edx = d;
+    }
+    __cpuid(0x80000000, a, b, c, d);
+    w.maxExtendedLeaf = a;
+    if (HasBrandLeaves(w.maxExtendedLeaf)) {
+        for (uint32_t leaf = kBrandFirstLeaf; leaf <= kBrandLastLeaf; ++leaf) {
+            __cpuid(leaf, a, b, c, d);
+            const uint32_t words[] = {a, b, c, d};
+            std::memcpy(w.brand + size_t{16} * (leaf - kBrandFirstLeaf), words, sizeof words);
+        }
     }
     if (All(w.leaf1Ecx, kEcxOsxsave)) {
         // xgetbv exists exactly when OSXSAVE is set; written out because its intrinsic needs
@@ -144,16 +186,28 @@ CpuFeatures CapLevel(CpuFeatures cpu, SimdLevel cap) {
     return cpu;
 }
 
+namespace {
+
+std::optional<SimdLevel> NamedInEnvironment() {
+    const char* wanted = std::getenv("ZOLV_SIMD");
+    return wanted != nullptr ? ParseSimdLevel(wanted) : std::nullopt;
+}
+
+}  // namespace
+
 const CpuFeatures& ProcessCpu() {
     static const CpuFeatures cpu = [] {
         CpuFeatures detected = DetectCpu();
-        const char* wanted = std::getenv("ZOLV_SIMD");
-        if (wanted != nullptr) {
-            if (const std::optional<SimdLevel> cap = ParseSimdLevel(wanted)) {
-                detected = CapLevel(detected, *cap);
-            }
+        if (const std::optional<SimdLevel> cap = NamedInEnvironment()) {
+            detected = CapLevel(detected, *cap);
         }
         return detected;
     }();
     return cpu;
+}
+
+std::optional<SimdLevel> ForcedSimdLevel() {
+    static const std::optional<SimdLevel> forced =
+        NamedInEnvironment() ? std::optional<SimdLevel>(ProcessCpu().level) : std::nullopt;
+    return forced;
 }

@@ -1,7 +1,9 @@
 #include "platform/simd/StretchDispatch.h"
 
-#include "platform/simd/SimdDispatch.h"
+#include <algorithm>
+
 #include "platform/simd/StretchLevelTables.h"
+#include "platform/simd/StretchTrial.h"
 
 namespace {
 
@@ -21,8 +23,12 @@ struct Entries {
     }
 };
 
+static_assert(kStretchKernelCount <= kMaxFamilyKernels);
 constexpr KernelFamily<StretchKernels, StretchKernel> kFamily{
     &StretchKernelsWrittenFor, &HasKernel<Entries>, &CopyKernel<Entries>, kStretchKernelCount};
+
+// Two kernels have more than one form, each form a frame's rows of one or two copies of it.
+constexpr FormTrialRules kTrialRules{2, 6, 300'000, 3, 25};
 
 }  // namespace
 
@@ -54,22 +60,35 @@ const StretchKernels& StretchKernelsWrittenFor(SimdLevel level) {
     }
 }
 
-// The widest form the processor runs, which is the fastest: a level has a form of its own only
-// where that measured faster than the narrower ones (docs/performance.md).
-SimdLevel ChosenStretchLevel(StretchKernel kernel, const CpuFeatures& cpu) {
-    using L = SimdLevel;
-    return PickLevel(kFamily, kernel, {L::kAvx512, L::kSse}, cpu);
-}
-
-StretchKernels ChooseStretchKernels(const CpuFeatures& cpu) {
-    return ComposeKernels(kFamily, [&](StretchKernel k) { return ChosenStretchLevel(k, cpu); });
+KernelChoice<StretchKernels> ChooseStretchKernels(const CpuFeatures& cpu,
+                                                  std::optional<SimdLevel> forced,
+                                                  CFormTimer& timer) {
+    if (forced) {
+        return ChooseOnLevel(kFamily, std::min(*forced, cpu.level), ChoiceWay::kForced);
+    }
+    CStretchTrial trial;
+    if (!trial.Ok()) {
+        return ChooseOnLevel(kFamily, cpu.level, ChoiceWay::kWidest);
+    }
+    return ChooseByTiming(kFamily, cpu, trial, timer, kTrialRules);
 }
 
 StretchKernels StretchKernelsOn(SimdLevel level) {
     return KernelsOnLevel(kFamily, level);
 }
 
+const KernelChoice<StretchKernels>& ActiveStretchChoice() {
+    static const KernelChoice<StretchKernels> choice = [] {
+        const int64_t start = SteadyNowNs();
+        CSteadyFormTimer timer;
+        KernelChoice<StretchKernels> chosen =
+            ChooseStretchKernels(ProcessCpu(), ForcedSimdLevel(), timer);
+        chosen.elapsedNs = SteadyNowNs() - start;
+        return chosen;
+    }();
+    return choice;
+}
+
 const StretchKernels& ActiveStretchKernels() {
-    static const StretchKernels kernels = ChooseStretchKernels(ProcessCpu());
-    return kernels;
+    return ActiveStretchChoice().kernels;
 }

@@ -17,8 +17,15 @@ for arg in --help --version; do
     [ ! -s "$out/stderr" ] || fail "$arg: standard error not empty: $(cat "$out/stderr")"
     case "$arg" in
     --version)
-        [ "$(cat "$out/stdout")" = "zolvEYE viewer $version" ] ||
+        # The version, then the processor and the form each kernel family took on it.
+        [ "$(head -n 1 "$out/stdout")" = "zolvEYE viewer $version" ] ||
             fail "--version printed: $(cat "$out/stdout")"
+        grep -q '^Processor: .* runs up to \(scalar\|sse\|avx2\|avx512\)$' "$out/stdout" ||
+            fail "--version names no processor: $(cat "$out/stdout")"
+        for family in Colour Display; do
+            grep -q "^$family kernels, the fastest forms, timed here in [0-9.]* ms: [a-zA-Z]*=" \
+                "$out/stdout" || fail "--version shows no timed $family kernels: $(cat "$out/stdout")"
+        done
         ;;
     --help)
         head -n 1 "$out/stdout" | grep -q '^Usage: zolveye' || fail "--help printed: $(head -n 3 "$out/stdout")"
