@@ -104,13 +104,20 @@ bool CRecording::Open(const std::string& folder, bool bDecodeImages, std::string
     return true;
 }
 
-bool CRecording::LoadOne(const FrameRecord& fr, const std::string& name, int width, int height,
-                         EPixelFormat format, Image* out, std::string* err) const {
+bool CRecording::LoadOne(const FrameRecord& fr, EImageKind kind, Image* out,
+                         std::string* err) const {
     out->data.clear();
     out->width = 0;
     out->height = 0;
+    const std::string& name = ImageFile(fr, kind);
     if (name.empty()) {
         return true;
+    }
+    const DescribedImage d = Describe(fr, kind);
+    if (!d.bImage) {
+        *err = FrameWhere(JoinPath(m_strFolder, kFramesFile), fr) +
+               ": an image whose header describes none";
+        return false;
     }
     const std::string path = JoinPath(m_strFolder, name);
     std::string why;
@@ -118,11 +125,11 @@ bool CRecording::LoadOne(const FrameRecord& fr, const std::string& name, int wid
         *err = FrameWhere(path, fr) + ": " + why;
         return false;
     }
-    if (out->width != width || out->height != height || out->format != format) {
+    if (out->width != d.nWidth || out->height != d.nHeight || out->format != d.eFormat) {
         *err = FrameWhere(path, fr) + ": the image is " + std::to_string(out->width) + " x " +
                std::to_string(out->height) + " " + PixelFormatName(out->format) +
-               ", its frame says " + std::to_string(width) + " x " + std::to_string(height) + " " +
-               PixelFormatName(format);
+               ", its frame says " + std::to_string(d.nWidth) + " x " + std::to_string(d.nHeight) +
+               " " + PixelFormatName(d.eFormat);
         return false;
     }
     return true;
@@ -133,28 +140,12 @@ bool CRecording::LoadImages(size_t i, FrameImages* out, std::string* err) const 
         *err = "no such frame";
         return false;
     }
-    const FrameRecord& fr = m_frames[i];
-    const struct {
-        const BufferAnswer* pAnswer;
-        Image* pImage;
-    } buffers[] = {{&fr.image, &out->image}, {&fr.grey, &out->grey}, {&fr.colour, &out->colour}};
-    for (const auto& b : buffers) {
-        int w = 0;
-        int h = 0;
-        EPixelFormat format{};
-        if (!b.pAnswer->png.empty() && !HeaderPixels(b.pAnswer->header, &w, &h, &format)) {
-            *err = FrameWhere(JoinPath(m_strFolder, kFramesFile), fr) +
-                   ": an image whose header describes none";
-            return false;
-        }
-        if (!LoadOne(fr, b.pAnswer->png, w, h, format, b.pImage, err)) {
+    for (const ImageLayout& k : kImageLayouts) {
+        if (!LoadOne(m_frames[i], k.eKind, &(out->*k.pDecoded), err)) {
             return false;
         }
     }
-    return LoadOne(fr, fr.small.bNull ? std::string() : fr.small.png, fr.small.nWidth,
-                   fr.small.nHeight, EPixelFormat::Gray16, &out->small, err) &&
-           LoadOne(fr, fr.small8.bNull ? std::string() : fr.small8.png, fr.small8.nWidth,
-                   fr.small8.nHeight, EPixelFormat::Gray8, &out->small8, err);
+    return true;
 }
 
 }  // namespace rec

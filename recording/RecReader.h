@@ -10,15 +10,6 @@
 
 namespace rec {
 
-// The decoded images of one frame; each empty when the frame has none.
-struct FrameImages {
-    Image image;
-    Image grey;
-    Image colour;
-    Image small;
-    Image small8;
-};
-
 class CRecording {
 public:
     // Reads the folder. With bDecodeImages every PNG is decoded and checked against what its
@@ -36,8 +27,7 @@ public:
     bool LoadImages(size_t i, FrameImages* out, std::string* err) const;
 
 private:
-    bool LoadOne(const FrameRecord& fr, const std::string& name, int width, int height,
-                 EPixelFormat format, Image* out, std::string* err) const;
+    bool LoadOne(const FrameRecord& fr, EImageKind kind, Image* out, std::string* err) const;
 
     std::string m_strFolder;
     SessionRecord m_session;

@@ -146,8 +146,18 @@ const rec::FrameRecord* CPlaybackCamera::Fetched() {
     return &m_pRec->Frames()[FetchedFrame().nIndex];
 }
 
-int CPlaybackCamera::WriteBuffer(const rec::BufferAnswer& answer, const rec::Image& image,
+const rec::BufferAnswer* CPlaybackCamera::FetchedBuffer(rec::EImageKind kind) {
+    const rec::FrameRecord* fr = Fetched();
+    if (fr == nullptr) {
+        return nullptr;
+    }
+    const rec::BufferAnswer& answer = fr->*rec::LayoutOf(kind).pBuffer;
+    return answer.bCalled ? &answer : nullptr;
+}
+
+int CPlaybackCamera::WriteBuffer(rec::EImageKind kind, const rec::BufferAnswer& answer,
                                  void* buffer) {
+    const rec::Image& image = FetchedFrame().images.*rec::LayoutOf(kind).pDecoded;
     auto* out = static_cast<uint8_t*>(buffer);
     std::memcpy(out, answer.header.data(), answer.header.size());
     if (!image.data.empty()) {
@@ -164,19 +174,32 @@ int CPlaybackCamera::WriteBuffer(const rec::BufferAnswer& answer, const rec::Ima
     return answer.nResult;
 }
 
+uint8_t* CPlaybackCamera::AnswerSmall(rec::EImageKind kind, int* width, int* height) {
+    const rec::FrameRecord* fr = Fetched();
+    const rec::ImageLayout& layout = rec::LayoutOf(kind);
+    if (fr == nullptr || !(fr->*layout.pSmall).bCalled) {
+        return nullptr;
+    }
+    const rec::SmallAnswer& answer = fr->*layout.pSmall;
+    *width = answer.nWidth;
+    *height = answer.nHeight;
+    rec::Image& image = FetchedFrame().images.*layout.pDecoded;
+    return answer.bNull || image.data.empty() ? nullptr : image.data.data();
+}
+
 int CPlaybackCamera::GetImage(void* buffer, int mode, int* out) {
     if (buffer == nullptr) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->image.bCalled || fr->image.nMode != mode) {
+    const rec::BufferAnswer* answer = FetchedBuffer(rec::EImageKind::Image);
+    if (answer == nullptr || answer->nMode != mode) {
         return 0;
     }
     if (out != nullptr) {
-        *out = fr->image.nOut;
+        *out = answer->nOut;
     }
-    return WriteBuffer(fr->image, FetchedFrame().images.image, buffer);
+    return WriteBuffer(rec::EImageKind::Image, *answer, buffer);
 }
 
 int CPlaybackCamera::GetGrayImage(void* buffer) {
@@ -184,11 +207,8 @@ int CPlaybackCamera::GetGrayImage(void* buffer) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->grey.bCalled) {
-        return 0;
-    }
-    return WriteBuffer(fr->grey, FetchedFrame().images.grey, buffer);
+    const rec::BufferAnswer* answer = FetchedBuffer(rec::EImageKind::Grey);
+    return answer != nullptr ? WriteBuffer(rec::EImageKind::Grey, *answer, buffer) : 0;
 }
 
 int CPlaybackCamera::GetColorImage(void* buffer) {
@@ -196,11 +216,8 @@ int CPlaybackCamera::GetColorImage(void* buffer) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->colour.bCalled) {
-        return 0;
-    }
-    return WriteBuffer(fr->colour, FetchedFrame().images.colour, buffer);
+    const rec::BufferAnswer* answer = FetchedBuffer(rec::EImageKind::Colour);
+    return answer != nullptr ? WriteBuffer(rec::EImageKind::Colour, *answer, buffer) : 0;
 }
 
 int CPlaybackCamera::LoadZDTable(int* table, int qvga) {
@@ -227,16 +244,8 @@ unsigned short* CPlaybackCamera::GetSmallImageW(int* width, int* height) {
         return nullptr;
     }
     FetchForSmallImage();
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->small.bCalled) {
-        return nullptr;
-    }
-    *width = fr->small.nWidth;
-    *height = fr->small.nHeight;
-    rec::Image& image = FetchedFrame().images.small;
-    return fr->small.bNull || image.data.empty()
-               ? nullptr
-               : reinterpret_cast<unsigned short*>(image.data.data());
+    // The decoded samples are 16-bit words in the host's order, in memory of new's alignment.
+    return reinterpret_cast<unsigned short*>(AnswerSmall(rec::EImageKind::Depth, width, height));
 }
 
 unsigned char* CPlaybackCamera::GetSmallImage(int* width, int* height) {
@@ -246,14 +255,7 @@ unsigned char* CPlaybackCamera::GetSmallImage(int* width, int* height) {
     std::lock_guard<std::mutex> lock(m_mx);
     *width = 0;
     *height = 0;
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->small8.bCalled) {
-        return nullptr;
-    }
-    *width = fr->small8.nWidth;
-    *height = fr->small8.nHeight;
-    rec::Image& image = FetchedFrame().images.small8;
-    return fr->small8.bNull || image.data.empty() ? nullptr : image.data.data();
+    return AnswerSmall(rec::EImageKind::Small8, width, height);
 }
 
 int CPlaybackCamera::IsNearObject() {

@@ -61,7 +61,13 @@ private:
     // m_mx held.
     const rec::FrameRecord* Fetched();
     PlayFrame& FetchedFrame() { return (*m_pFrames)[size_t(FetchedSlot())]; }
-    int WriteBuffer(const rec::BufferAnswer& answer, const rec::Image& image, void* buffer);
+    // The fetched frame's answer of a frame buffer's entry; null when there is none. m_mx held.
+    const rec::BufferAnswer* FetchedBuffer(rec::EImageKind kind);
+    // The answer written into the host's buffer: header, pixels blue first. m_mx held.
+    int WriteBuffer(rec::EImageKind kind, const rec::BufferAnswer& answer, void* buffer);
+    // The fetched frame's small image of kind: its size into width and height and its pixels,
+    // null when the recorded library gave none. m_mx held.
+    uint8_t* AnswerSmall(rec::EImageKind kind, int* width, int* height);
 
     std::shared_ptr<const rec::CRecording> m_pRec;
     bool m_bOpened = false;
