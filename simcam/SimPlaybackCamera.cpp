@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "camera/PeakRefetch.h"
 #include "camera/Records.h"
 
 namespace simcam {
@@ -102,6 +103,7 @@ bool CPlaybackCamera::Render(uint64_t frame, int slot) {
     const bool ok = m_pRec->LoadImages(index, &back.images, &err);
     back.nIndex = index;
     back.bNearAsked = false;
+    back.nNearAnswer = 0;
     back.bPeakGiven = false;
     back.bPeak2Given = false;
     if (!ok) {
@@ -264,8 +266,10 @@ int CPlaybackCamera::IsNearObject() {
     if (fr == nullptr) {
         return 0;
     }
-    FetchedFrame().bNearAsked = true;
-    return fr->bNear ? fr->nNear : 0;
+    PlayFrame& f = FetchedFrame();
+    f.bNearAsked = true;
+    f.nNearAnswer = fr->bNear ? fr->nNear : 0;
+    return f.nNearAnswer;
 }
 
 int CPlaybackCamera::GetPeakPos(void* peakInfo) {
@@ -277,12 +281,17 @@ int CPlaybackCamera::GetPeakPos(void* peakInfo) {
         std::memset(peakInfo, 0, sizeof(PeakInfo));
         return 0;
     }
-    // The recorded frame's second fetch (after ZOLV_IsNearObject) answers what the library
-    // answered then; any other call fetches the newest frame.
+    // The viewer's second fetch of the frame (after ZOLV_IsNearObject, by the viewer's rule)
+    // answers what the library answered then; any other call fetches the newest frame.
     if (HasFetched()) {
         PlayFrame& f = FetchedFrame();
         const rec::FrameRecord& fr = m_pRec->Frames()[f.nIndex];
-        if (fr.bPeak2 && f.bPeakGiven && f.bNearAsked && !f.bPeak2Given) {
+        PeakInfo first{};
+        if (fr.bPeak) {
+            std::memcpy(&first, fr.peak.data(), sizeof first);
+        }
+        if (fr.bPeak2 && f.bPeakGiven && f.bNearAsked && !f.bPeak2Given &&
+            RefetchesPeak(f.nNearAnswer, first)) {
             f.bPeak2Given = true;
             std::memcpy(peakInfo, fr.peak2.data(), fr.peak2.size());
             return fr.nPeak2Result;

@@ -42,6 +42,7 @@ private:
         size_t nIndex = 0;  // into the recording's frames
         rec::FrameImages images;
         bool bNearAsked = false;
+        int nNearAnswer = 0;
         bool bPeakGiven = false;
         bool bPeak2Given = false;
     };
