@@ -26,71 +26,11 @@ bool CRecording::Open(const std::string& folder, bool bDecodeImages, std::string
     m_frames.clear();
     m_calls.clear();
     m_bCutShort = false;
-
-    const std::string sessionPath = JoinPath(folder, kSessionFile);
-    std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(sessionPath, kMaxSessionBytes, &bytes, err)) {
-        *err = sessionPath + ": " + *err;
+    if (!ReadSession(err) || !ReadLines(err)) {
         return false;
-    }
-    std::string why;
-    if (!ParseSession(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                      &m_session, &why)) {
-        *err = sessionPath + ": " + why;
-        return false;
-    }
-
-    const std::string framesPath = JoinPath(folder, kFramesFile);
-    if (!ReadWholeFile(framesPath, kMaxFramesFileBytes, &bytes, err)) {
-        *err = framesPath + ": " + *err;
-        return false;
-    }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    size_t pos = 0;
-    int64_t lineNo = 0;
-    bool bHaveFrame = false;
-    int64_t lastFrame = -1;
-    double lastTime = 0.0;
-    while (pos < text.size()) {
-        ++lineNo;
-        const size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) {
-            // The recorder writes each line whole; a line without its end is where a killed
-            // recorder stopped.
-            m_bCutShort = true;
-            break;
-        }
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ELineKind kind{};
-        FrameRecord fr;
-        CallEvent call;
-        if (!ParseLine(line, &kind, &fr, &call, &why)) {
-            const std::string after =
-                bHaveFrame ? ", after frame " + std::to_string(lastFrame) : std::string();
-            *err = framesPath + ", line " + std::to_string(lineNo);
-            *err += after;
-            *err += ": ";
-            *err += why;
-            return false;
-        }
-        if (kind == ELineKind::Call) {
-            m_calls.push_back(std::move(call));
-            continue;
-        }
-        if (bHaveFrame && (fr.nFrame <= lastFrame || fr.fTimeMs < lastTime)) {
-            *err = FrameWhere(framesPath, fr) + " (line " + std::to_string(lineNo) +
-                   "): its number or time goes back (frame " + std::to_string(lastFrame) +
-                   " came before it)";
-            return false;
-        }
-        bHaveFrame = true;
-        lastFrame = fr.nFrame;
-        lastTime = fr.fTimeMs;
-        m_frames.push_back(std::move(fr));
     }
     if (m_frames.empty()) {
-        *err = framesPath + ": the recording holds no frame";
+        *err = JoinPath(folder, kFramesFile) + ": the recording holds no frame";
         return false;
     }
     if (bDecodeImages) {
@@ -101,6 +41,78 @@ bool CRecording::Open(const std::string& folder, bool bDecodeImages, std::string
             }
         }
     }
+    return true;
+}
+
+bool CRecording::ReadSession(std::string* err) {
+    const std::string path = JoinPath(m_strFolder, kSessionFile);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, kMaxSessionBytes, &bytes, err)) {
+        *err = path + ": " + *err;
+        return false;
+    }
+    std::string why;
+    if (!ParseSession(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      &m_session, &why)) {
+        *err = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool CRecording::ReadLines(std::string* err) {
+    const std::string path = JoinPath(m_strFolder, kFramesFile);
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, kMaxFramesFileBytes, &bytes, err)) {
+        *err = path + ": " + *err;
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    size_t pos = 0;
+    int64_t lineNo = 0;
+    while (pos < text.size()) {
+        ++lineNo;
+        const size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) {
+            // The recorder writes each line whole; a line without its end is where a killed
+            // recorder stopped.
+            m_bCutShort = true;
+            break;
+        }
+        if (!TakeLine(text.substr(pos, end - pos), path, lineNo, err)) {
+            return false;
+        }
+        pos = end + 1;
+    }
+    return true;
+}
+
+bool CRecording::TakeLine(std::string_view line, const std::string& path, int64_t lineNo,
+                          std::string* err) {
+    ELineKind kind{};
+    FrameRecord fr;
+    CallEvent call;
+    std::string why;
+    const FrameRecord* last = m_frames.empty() ? nullptr : &m_frames.back();
+    if (!ParseLine(line, &kind, &fr, &call, &why)) {
+        *err = path + ", line " + std::to_string(lineNo);
+        if (last != nullptr) {
+            *err += ", after frame " + std::to_string(last->nFrame);
+        }
+        *err += ": " + why;
+        return false;
+    }
+    if (kind == ELineKind::Call) {
+        m_calls.push_back(std::move(call));
+        return true;
+    }
+    if (last != nullptr && (fr.nFrame <= last->nFrame || fr.fTimeMs < last->fTimeMs)) {
+        *err = FrameWhere(path, fr) + " (line " + std::to_string(lineNo) +
+               "): its number or time goes back (frame " + std::to_string(last->nFrame) +
+               " came before it)";
+        return false;
+    }
+    m_frames.push_back(std::move(fr));
     return true;
 }
 

@@ -2,7 +2,9 @@
 // every image decoded. Anything wrong is one line naming the file and the frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recording/RecFormat.h"
@@ -27,6 +29,11 @@ public:
     bool LoadImages(size_t i, FrameImages* out, std::string* err) const;
 
 private:
+    bool ReadSession(std::string* err);
+    // Every whole line of frames.jsonl.
+    bool ReadLines(std::string* err);
+    // One line, numbered lineNo of the file at path: a call or the next frame.
+    bool TakeLine(std::string_view line, const std::string& path, int64_t lineNo, std::string* err);
     bool LoadOne(const FrameRecord& fr, EImageKind kind, Image* out, std::string* err) const;
 
     std::string m_strFolder;
