@@ -50,27 +50,24 @@ bool CSimCamera::Prepare(const SimSettings& settings) {
     if (!m_pTracker) {
         m_pTracker.reset(new (std::nothrow) CTracker);
     }
-    return m_pFrames && m_pScene && m_pTracker;
-}
-
-void CSimCamera::ResetConnection() {
     m_params = SimParams{};
     m_bQvga = false;
     m_nSavingMode = 0;
     m_nNextIndex = 0;
+    return m_pFrames && m_pScene && m_pTracker;
 }
 
-uint64_t CSimCamera::NextFrame() {
+CSimStream::SteadyClock::duration CSimCamera::Period() const {
+    return std::chrono::nanoseconds(1000000000LL / Settings().nFps);
+}
+
+CSimStream::FrameTurn CSimCamera::NextFrame() {
     m_renderParams = m_params;
-    return m_nNextIndex++;
+    return FrameTurn{m_nNextIndex++, Period()};
 }
 
 CSimStream::SteadyClock::duration CSimCamera::LeadIn() const {
-    return GapAfter(0);
-}
-
-CSimStream::SteadyClock::duration CSimCamera::GapAfter(uint64_t) const {
-    return std::chrono::nanoseconds(1000000000LL / Settings().nFps);
+    return Period();
 }
 
 bool CSimCamera::Render(uint64_t frame, int slot) {

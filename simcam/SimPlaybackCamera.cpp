@@ -65,30 +65,27 @@ bool CPlaybackCamera::Prepare(const SimSettings&) {
     if (!m_pFrames) {
         m_pFrames.reset(new (std::nothrow) std::array<PlayFrame, kSlots>);
     }
+    m_nNext = 0;
     return m_pFrames != nullptr;
 }
 
-void CPlaybackCamera::ResetConnection() {
-    m_nNext = 0;
-}
-
-uint64_t CPlaybackCamera::NextFrame() {
+CSimStream::FrameTurn CPlaybackCamera::NextFrame() {
     const size_t index = m_nNext;
     m_nNext = (m_nNext + 1) % m_pRec->Frames().size();
-    return index;
+    return FrameTurn{index, GapAfter(index)};
 }
 
 CSimStream::SteadyClock::duration CPlaybackCamera::LeadIn() const {
     return SteadyClock::duration::zero();  // the first recorded frame comes at once
 }
 
-CSimStream::SteadyClock::duration CPlaybackCamera::GapAfter(uint64_t frame) const {
+CSimStream::SteadyClock::duration CPlaybackCamera::GapAfter(size_t i) const {
     double ms = 0.0;
     const auto& frames = m_pRec->Frames();
     if (Settings().bFpsGiven) {
         ms = 1000.0 / Settings().nFps;
-    } else if (frame + 1 < frames.size()) {
-        ms = frames[size_t(frame) + 1].fTimeMs - frames[size_t(frame)].fTimeMs;
+    } else if (i + 1 < frames.size()) {
+        ms = frames[i + 1].fTimeMs - frames[i].fTimeMs;
     } else {
         ms = MeanGapMs(*m_pRec);
     }

@@ -19,23 +19,7 @@ public:
     CPlaybackCamera() = default;
     ~CPlaybackCamera() override;
 
-    int IsConnected() override;
-    int SetDepthRange(int nearMm, int farMm) override;
-    int SetResolution(int width, int height) override;
-    int SetZoom(int zoom) override;
-    int SetEnableNear(int enable) override;
-    int SetSavingMode(int mode) override;
-    int GetImage(void* buffer, int mode, int* out) override;
-    int GetGrayImage(void* buffer) override;
-    int GetColorImage(void* buffer) override;
-    int LoadZDTable(int* table, int qvga) override;
-    unsigned short* GetSmallImageW(int* width, int* height) override;
-    unsigned char* GetSmallImage(int* width, int* height) override;
-    int IsNearObject() override;
-    int GetPeakPos(void* peakInfo) override;
-    int GetObject(void* rects, int capacity) override;
-    int GetDeviceInfo(int which, int* twoInts) override;
-    int GetPType(int which) override;
+    ZOLV_SIM_ANSWERS(, override)
 
 private:
     struct PlayFrame {
@@ -49,11 +33,11 @@ private:
 
     bool CanOpen() override;
     bool Prepare(const SimSettings& settings) override;
-    void ResetConnection() override;
-    uint64_t NextFrame() override;
+    FrameTurn NextFrame() override;
     SteadyClock::duration LeadIn() const override;
     bool Render(uint64_t frame, int slot) override;
-    SteadyClock::duration GapAfter(uint64_t frame) const override;
+    // The wait from recorded frame i to the next one played. m_mx held.
+    SteadyClock::duration GapAfter(size_t i) const;
 
     // The recording, read and checked once per process; false when it cannot be played.
     bool Recording();

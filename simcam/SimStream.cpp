@@ -73,11 +73,11 @@ void CSimStream::WorkerLoop() {
             Unplug(SteadyClock::now());  // the camera is gone: no more frames, no more messages
             break;
         }
-        const uint64_t frame = NextFrame();
-        if (!StreamFrame(frame, lock)) {
+        const FrameTurn turn = NextFrame();
+        if (!StreamFrame(turn.nFrame, lock)) {
             break;
         }
-        const SteadyClock::duration gap = GapAfter(frame);
+        const SteadyClock::duration gap = turn.gap;
         next += gap;
         const auto now = SteadyClock::now();
         if (now > next + gap) {
@@ -151,18 +151,19 @@ int CSimStream::Init(void* window, unsigned int message, void* buf0, void* buf1,
     m_bReadyFresh = false;
     m_bHasFetched = false;
     m_bPeakLatched = false;
-    ResetConnection();
     m_bInit = true;
+    return 1;
+}
+
+int CSimStream::StopFromWorker() {
+    std::lock_guard<std::mutex> lock(m_mx);
+    m_bStop = true;
     return 1;
 }
 
 int CSimStream::Exit() {
     if (OnWorkerThread()) {
-        // Called from inside post(): the worker sees the flag as soon as post returns and
-        // stops; the next Init, Exit or Start from another thread joins it.
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-        return 1;
+        return StopFromWorker();
     }
     std::lock_guard<std::mutex> life(m_mxLife);
     JoinWorker();
@@ -201,9 +202,7 @@ int CSimStream::Start() {
 
 int CSimStream::Stop() {
     if (OnWorkerThread()) {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-        return 1;
+        return StopFromWorker();
     }
     std::lock_guard<std::mutex> life(m_mxLife);
     JoinWorker();

@@ -20,6 +20,27 @@
 
 namespace simcam {
 
+// The entries a camera answers itself, one line each (the connection's life is the stream's):
+// CSimStream declares them pure, each camera declares its own by ZOLV_SIM_ANSWERS(, override).
+#define ZOLV_SIM_ANSWERS(PREFIX, SUFFIX)                                   \
+    PREFIX int IsConnected() SUFFIX;                                       \
+    PREFIX int SetDepthRange(int nearMm, int farMm) SUFFIX;                \
+    PREFIX int SetResolution(int width, int height) SUFFIX;                \
+    PREFIX int SetZoom(int zoom) SUFFIX;                                   \
+    PREFIX int SetEnableNear(int enable) SUFFIX;                           \
+    PREFIX int SetSavingMode(int mode) SUFFIX;                             \
+    PREFIX int GetImage(void* buffer, int mode, int* out) SUFFIX;          \
+    PREFIX int GetGrayImage(void* buffer) SUFFIX;                          \
+    PREFIX int GetColorImage(void* buffer) SUFFIX;                         \
+    PREFIX int LoadZDTable(int* table, int qvga) SUFFIX;                   \
+    PREFIX unsigned short* GetSmallImageW(int* width, int* height) SUFFIX; \
+    PREFIX unsigned char* GetSmallImage(int* width, int* height) SUFFIX;   \
+    PREFIX int IsNearObject() SUFFIX;                                      \
+    PREFIX int GetPeakPos(void* peakInfo) SUFFIX;                          \
+    PREFIX int GetObject(void* rects, int capacity) SUFFIX;                \
+    PREFIX int GetDeviceInfo(int which, int* twoInts) SUFFIX;              \
+    PREFIX int GetPType(int which) SUFFIX;
+
 class CSimStream {
 public:
     CSimStream(const CSimStream&) = delete;
@@ -32,24 +53,8 @@ public:
     int Start();
     int Stop();
 
-    // The camera's answers.
-    virtual int IsConnected() = 0;
-    virtual int SetDepthRange(int nearMm, int farMm) = 0;
-    virtual int SetResolution(int width, int height) = 0;
-    virtual int SetZoom(int zoom) = 0;
-    virtual int SetEnableNear(int enable) = 0;
-    virtual int SetSavingMode(int mode) = 0;
-    virtual int GetImage(void* buffer, int mode, int* out) = 0;
-    virtual int GetGrayImage(void* buffer) = 0;
-    virtual int GetColorImage(void* buffer) = 0;
-    virtual int LoadZDTable(int* table, int qvga) = 0;
-    virtual unsigned short* GetSmallImageW(int* width, int* height) = 0;
-    virtual unsigned char* GetSmallImage(int* width, int* height) = 0;
-    virtual int IsNearObject() = 0;
-    virtual int GetPeakPos(void* peakInfo) = 0;
-    virtual int GetObject(void* rects, int capacity) = 0;
-    virtual int GetDeviceInfo(int which, int* twoInts) = 0;
-    virtual int GetPType(int which) = 0;
+    // The camera's answers, each camera's own.
+    ZOLV_SIM_ANSWERS(virtual, = 0)
 
 protected:
     using SteadyClock = std::chrono::steady_clock;
@@ -66,21 +71,24 @@ protected:
     // our code by now, and waiting for its end could only deadlock on the loader lock it needs.
     void EndStream();
 
-    // Hooks, called by Init under the life lock with no worker running, m_mx not held:
-    // whether there is anything to open now, and the camera's own preparations with the
-    // settings just read (its frames allocated, its scene or recording ready); false fails Init.
+    // Hooks, called by Init under the life lock with no worker running, m_mx not held: whether
+    // there is anything to open now; then, with the settings just read, the camera's own
+    // preparations for a new connection (its frames allocated, its scene or recording ready,
+    // its start values: the entries leave those alone while no connection is open). False
+    // fails Init.
     virtual bool CanOpen() = 0;
     virtual bool Prepare(const SimSettings& settings) = 0;
-    // Init, m_mx held: the camera's own start values of a new connection.
-    virtual void ResetConnection() = 0;
-    // Worker, m_mx held: the number of the frame to make next, and the wait before the first.
-    virtual uint64_t NextFrame() = 0;
+    // Worker, m_mx held: the frame to make next with the wait after it, and the wait before
+    // the first frame of a start.
+    struct FrameTurn {
+        uint64_t nFrame = 0;
+        SteadyClock::duration gap{};
+    };
+    virtual FrameTurn NextFrame() = 0;
     virtual SteadyClock::duration LeadIn() const = 0;
     // Worker, m_mx not held: makes frame into slot (the worker's own until handed over); false
     // when the camera can give no more (said already): it is then unplugged.
     virtual bool Render(uint64_t frame, int slot) = 0;
-    // Worker, m_mx held: the wait from frame to the next one.
-    virtual SteadyClock::duration GapAfter(uint64_t frame) const = 0;
 
     // Everything below with m_mx held.
     bool IsOpen() const { return m_bInit; }
@@ -113,6 +121,9 @@ private:
     bool StreamFrame(uint64_t frame, std::unique_lock<std::mutex>& lock);
     void Post(std::unique_lock<std::mutex>& lock);
     bool OnWorkerThread() const;
+    // Stop or Exit called from inside post(): the worker sees the flag as soon as post returns
+    // and stops; the next Init, Exit or Start from another thread joins it.
+    int StopFromWorker();
     void JoinWorker();   // life lock held, m_mx not held
     void LatchNewest();  // m_mx held
     // The camera leaves: the open connection loses it, and it stays away until its replug
