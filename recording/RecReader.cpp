@@ -9,6 +9,16 @@ namespace {
 // frames.jsonl of a long session: an hour at 30 frames a second is about 300 MB of lines.
 constexpr size_t kMaxFramesFileBytes = size_t{1} << 30;
 
+// The whole file at path; a failure names it.
+bool ReadNamedFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* bytes,
+                   std::string* err) {
+    if (!ReadWholeFile(path, maxBytes, bytes, err)) {
+        *err = path + ": " + *err;
+        return false;
+    }
+    return true;
+}
+
 std::string FrameWhere(const std::string& file, const FrameRecord& fr) {
     return file + ", frame " + std::to_string(fr.nFrame);
 }
@@ -47,8 +57,7 @@ bool CRecording::Open(const std::string& folder, bool bDecodeImages, std::string
 bool CRecording::ReadSession(std::string* err) {
     const std::string path = JoinPath(m_strFolder, kSessionFile);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, kMaxSessionBytes, &bytes, err)) {
-        *err = path + ": " + *err;
+    if (!ReadNamedFile(path, kMaxSessionBytes, &bytes, err)) {
         return false;
     }
     std::string why;
@@ -63,8 +72,7 @@ bool CRecording::ReadSession(std::string* err) {
 bool CRecording::ReadLines(std::string* err) {
     const std::string path = JoinPath(m_strFolder, kFramesFile);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, kMaxFramesFileBytes, &bytes, err)) {
-        *err = path + ": " + *err;
+    if (!ReadNamedFile(path, kMaxFramesFileBytes, &bytes, err)) {
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
