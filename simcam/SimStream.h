@@ -22,6 +22,8 @@ namespace simcam {
 
 // The entries a camera answers itself, one line each (the connection's life is the stream's):
 // CSimStream declares them pure, each camera declares its own by ZOLV_SIM_ANSWERS(, override).
+// PREFIX and SUFFIX are declaration words (virtual, override, = 0), never expressions.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZOLV_SIM_ANSWERS(PREFIX, SUFFIX)                                   \
     PREFIX int IsConnected() SUFFIX;                                       \
     PREFIX int SetDepthRange(int nearMm, int farMm) SUFFIX;                \
@@ -40,6 +42,7 @@ namespace simcam {
     PREFIX int GetObject(void* rects, int capacity) SUFFIX;                \
     PREFIX int GetDeviceInfo(int which, int* twoInts) SUFFIX;              \
     PREFIX int GetPType(int which) SUFFIX;
+// NOLINTEND(bugprone-macro-parentheses)
 
 class CSimStream {
 public:
