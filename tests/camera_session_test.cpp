@@ -22,6 +22,7 @@ TEST(CameraSession, OneConnectionSequenceThroughTheEntriesItIsGiven) {
     int target = 0;
     FrameBuffer* const pBuf[3] = {nullptr, nullptr, nullptr};
     ASSERT_EQ(session.Open(&target, WM_FRAME_READY, pBuf), CameraOpen::kOpened);
+    EXPECT_EQ(g_nPType, 1);
     EXPECT_EQ(g_nCamMode, 2);
     CameraSettings settings;
     settings.bQvga = 1;
@@ -52,6 +53,9 @@ TEST(CameraSession, OneConnectionSequenceThroughTheEntriesItIsGiven) {
     ASSERT_EQ(resolution.args.size(), 3u);
     EXPECT_EQ(resolution.args[1], 320);
     EXPECT_EQ(resolution.args[2], 240);
+    // The process-wide product type the opening set goes back for the tests that follow.
+    g_nPType = 0;
+    g_nCamMode = 0;
 }
 
 }  // namespace
