@@ -11,13 +11,13 @@
 #include "bench/BenchFloor.h"
 #include "bench/BenchPaths.h"
 #include "camera/CameraApi.h"
+#include "camera/CameraSession.h"
 #include "camera/Records.h"
 #include "pipeline/Display.h"
 #include "pipeline/FrameFetch.h"
 #include "pipeline/Overlay.h"
 #include "platform/DialogItems.h"
 #include "platform/DrawContext.h"
-#include "platform/Module.h"
 #include "tests/support/ManualClock.h"
 #include "ui/DialogFrame.h"
 
@@ -272,29 +272,25 @@ struct CFramePort {
 void WholeFrameStandIn(benchmark::State& state) {
     setenv("ZOLVCAM_FPS", "120", 1);
     setenv("ZOLVCAM_SCENE", "two-hands", 1);
-    CModule module;
-    if (!LoadCameraLibraryFrom(module, ZOLV_STANDIN_DIR) || g_cam.InitZolvCam == nullptr ||
-        g_cam.ZOLV_StartCam == nullptr) {
+    CCameraSession session(g_cam);
+    if (!LoadCameraLibraryFrom(session.Library(), ZOLV_STANDIN_DIR)) {
         state.SkipWithError("stand-in camera library not loaded");
-        UnloadCameraLibrary(module);
         return;
     }
     CViewerFixture f;
     CFramePort port;
-    if (!f.bReady ||
-        g_cam.InitZolvCam(&port.port, WM_FRAME_READY, -1, 30, f.viewer.m_frameBuf[0].get(),
-                          f.viewer.m_frameBuf[1].get(), f.viewer.m_frameBuf[2].get(), 2) == 0) {
+    FrameBuffer* const pBuf[3] = {f.viewer.m_frameBuf[0].get(), f.viewer.m_frameBuf[1].get(),
+                                  f.viewer.m_frameBuf[2].get()};
+    if (!f.bReady || session.Open(&port.port, WM_FRAME_READY, pBuf) != CameraOpen::kOpened) {
         state.SkipWithError("stand-in camera did not open");
-        UnloadCameraLibrary(module);
+        UnloadCameraLibrary(session.Library());
         return;
     }
-    if (g_cam.ZOLV_SetResolution != nullptr) {
-        g_cam.ZOLV_SetResolution(0, 640, 480);
-    }
-    if (g_cam.ZOLV_LoadZDTable != nullptr) {
-        f.table.m_nZdType = g_cam.ZOLV_LoadZDTable(f.table.m_zdTable.data(), 0);
-    }
-    g_cam.ZOLV_StartCam(0);
+    // Opened, set and started as the viewer does it.
+    const CameraSettings settings;
+    session.ApplySettings(settings);
+    session.Start(settings, 0);
+    f.table = session.Table();
     uint64_t nSeen = 0;
     for (auto _ : state) {
         if (!port.WaitAfter(nSeen)) {
@@ -303,13 +299,8 @@ void WholeFrameStandIn(benchmark::State& state) {
         }
         f.Frame();
     }
-    if (g_cam.ZOLV_StopCam != nullptr) {
-        g_cam.ZOLV_StopCam(0);
-    }
-    if (g_cam.ExitZolvCam != nullptr) {
-        g_cam.ExitZolvCam();
-    }
-    UnloadCameraLibrary(module);
+    session.Disconnect();
+    UnloadCameraLibrary(session.Library());
 }
 
 #endif

@@ -20,13 +20,13 @@ CameraOpen CCameraSession::Open(void* target, UINT message, FrameBuffer* const (
     for (int i = 0; i < 3; ++i) {
         m_pBuf[i] = pBuf[i];
     }
-    if (g_cam.InitZolvCam == nullptr) {
+    if (m_cam.InitZolvCam == nullptr) {
         return CameraOpen::kNoConnection;
     }
-    if (g_cam.ZOLV_IsCameraConnected != nullptr && g_cam.ZOLV_IsCameraConnected() == 0) {
+    if (m_cam.ZOLV_IsCameraConnected != nullptr && m_cam.ZOLV_IsCameraConnected() == 0) {
         return CameraOpen::kNoCamera;
     }
-    g_nPType = g_cam.ZOLV_GetPType != nullptr ? g_cam.ZOLV_GetPType(0) : 0;
+    g_nPType = m_cam.ZOLV_GetPType != nullptr ? m_cam.ZOLV_GetPType(0) : 0;
     g_nCamMode = g_nPType != 0 ? 2 : 0;
     if (!Init()) {
         return CameraOpen::kInitFailed;
@@ -35,18 +35,22 @@ CameraOpen CCameraSession::Open(void* target, UINT message, FrameBuffer* const (
 }
 
 bool CCameraSession::Init() {
-    return g_cam.InitZolvCam(m_pTarget, m_nMessage, kInitArg3, kInitArg4, m_pBuf[0], m_pBuf[1],
+    return m_cam.InitZolvCam(m_pTarget, m_nMessage, kInitArg3, kInitArg4, m_pBuf[0], m_pBuf[1],
                              m_pBuf[2], g_nCamMode) != 0;
+}
+
+void CCameraSession::Disconnect() {
+    if (m_cam.ZOLV_StopCam != nullptr) {
+        m_cam.ZOLV_StopCam(0);
+    }
+    if (m_cam.ExitZolvCam != nullptr) {
+        m_cam.ExitZolvCam();
+    }
 }
 
 void CCameraSession::Close() {
     if (m_hCamLib.IsLoaded()) {
-        if (g_cam.ZOLV_StopCam != nullptr) {
-            g_cam.ZOLV_StopCam(0);
-        }
-        if (g_cam.ExitZolvCam != nullptr) {
-            g_cam.ExitZolvCam();
-        }
+        Disconnect();
         // The entries are cleared but the library stays mapped until the process ends: a
         // thread of its own may still run after ExitZolvCam returned.
         ReleaseCameraLibrary(m_hCamLib);
@@ -55,57 +59,57 @@ void CCameraSession::Close() {
 
 void CCameraSession::ApplySettings(const CameraSettings& settings, bool bAll) {
     const int nQvga = settings.bQvga != 0 ? 1 : 0;
-    if (g_cam.ZOLV_SetResolution != nullptr) {
-        g_cam.ZOLV_SetResolution(0, nQvga == 0 ? 640 : 320, nQvga == 0 ? 480 : 240);
+    if (m_cam.ZOLV_SetResolution != nullptr) {
+        m_cam.ZOLV_SetResolution(0, nQvga == 0 ? 640 : 320, nQvga == 0 ? 480 : 240);
     }
     if (bAll) {
-        if (g_cam.ZOLV_SetZoom != nullptr) {
-            g_cam.ZOLV_SetZoom(settings.nZoom);
+        if (m_cam.ZOLV_SetZoom != nullptr) {
+            m_cam.ZOLV_SetZoom(settings.nZoom);
         }
         SetDepthRange(settings.nDepthRange);
-        if (g_cam.ZOLV_SetEnableNear != nullptr) {
-            g_cam.ZOLV_SetEnableNear(1);
+        if (m_cam.ZOLV_SetEnableNear != nullptr) {
+            m_cam.ZOLV_SetEnableNear(1);
         }
     }
-    if (g_cam.ZOLV_LoadZDTable != nullptr) {
-        m_table.m_nZdType = g_cam.ZOLV_LoadZDTable(m_table.m_zdTable.data(), nQvga);
+    if (m_cam.ZOLV_LoadZDTable != nullptr) {
+        m_table.m_nZdType = m_cam.ZOLV_LoadZDTable(m_table.m_zdTable.data(), nQvga);
     }
 }
 
 void CCameraSession::SetDepthRange(int nFarMm) {
-    if (g_cam.ZOLV_SetDepthRange != nullptr) {
-        g_cam.ZOLV_SetDepthRange(kNearLimitMm, nFarMm);
+    if (m_cam.ZOLV_SetDepthRange != nullptr) {
+        m_cam.ZOLV_SetDepthRange(kNearLimitMm, nFarMm);
     }
 }
 
 bool CCameraSession::Start(const CameraSettings& settings, int now) {
     m_nLastFrameClock = now;
     ApplySettings(settings, false);
-    if (g_cam.ZOLV_StartCam != nullptr) {
-        g_cam.ZOLV_StartCam(0);
+    if (m_cam.ZOLV_StartCam != nullptr) {
+        m_cam.ZOLV_StartCam(0);
     }
-    if (g_cam.ZOLV_SetSavingMode != nullptr) {
-        g_cam.ZOLV_SetSavingMode(0);
+    if (m_cam.ZOLV_SetSavingMode != nullptr) {
+        m_cam.ZOLV_SetSavingMode(0);
     }
     m_bRunning = 1;
     // Only a library that can say whether its camera is there is watched.
-    return g_cam.ZOLV_IsCameraConnected != nullptr;
+    return m_cam.ZOLV_IsCameraConnected != nullptr;
 }
 
 bool CCameraSession::Stop() {
-    if (g_cam.ZOLV_StopCam != nullptr) {
-        g_cam.ZOLV_StopCam(0);
+    if (m_cam.ZOLV_StopCam != nullptr) {
+        m_cam.ZOLV_StopCam(0);
     }
     m_bRunning = 0;
     return m_bCameraGone == 0;
 }
 
 CameraWatch CCameraSession::Watch(int now) {
-    if (g_cam.ZOLV_IsCameraConnected == nullptr) {
+    if (m_cam.ZOLV_IsCameraConnected == nullptr) {
         return CameraWatch::kStopWatching;
     }
     if (m_bCameraGone != 0) {
-        return g_cam.ZOLV_IsCameraConnected() != 0 ? CameraWatch::kBack : CameraWatch::kFine;
+        return m_cam.ZOLV_IsCameraConnected() != 0 ? CameraWatch::kBack : CameraWatch::kFine;
     }
     if (m_bRunning == 0) {
         return CameraWatch::kStopWatching;
@@ -116,12 +120,12 @@ CameraWatch CCameraSession::Watch(int now) {
     if (sinceFrame < kNoFramesMs) {
         return CameraWatch::kFine;
     }
-    if (g_cam.ZOLV_IsCameraConnected() != 0) {
+    if (m_cam.ZOLV_IsCameraConnected() != 0) {
         return sinceFrame >= kNoFramesLongMs ? CameraWatch::kNoFramesLong : CameraWatch::kNoFrames;
     }
     // Stopped as Stop stops it; the watch goes on looking for the camera.
-    if (g_cam.ZOLV_StopCam != nullptr) {
-        g_cam.ZOLV_StopCam(0);
+    if (m_cam.ZOLV_StopCam != nullptr) {
+        m_cam.ZOLV_StopCam(0);
     }
     m_bRunning = 0;
     m_bCameraGone = 1;
@@ -130,14 +134,14 @@ CameraWatch CCameraSession::Watch(int now) {
 }
 
 bool CCameraSession::IsCameraThere() const {
-    return g_cam.ZOLV_IsCameraConnected != nullptr && g_cam.ZOLV_IsCameraConnected() != 0;
+    return m_cam.ZOLV_IsCameraConnected != nullptr && m_cam.ZOLV_IsCameraConnected() != 0;
 }
 
 bool CCameraSession::Reopen(const CameraSettings& settings) {
-    if (g_cam.ExitZolvCam != nullptr) {
-        g_cam.ExitZolvCam();
+    if (m_cam.ExitZolvCam != nullptr) {
+        m_cam.ExitZolvCam();
     }
-    if (g_cam.InitZolvCam != nullptr && !Init()) {
+    if (m_cam.InitZolvCam != nullptr && !Init()) {
         return false;  // still gone; the next tick tries again
     }
     // The settings the connection had.

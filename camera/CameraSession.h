@@ -1,7 +1,9 @@
 // The camera connection as the dialog sees it: opening, the settings the library is given,
 // starting and stopping the stream, watching it and opening it again when the camera comes
-// back. It calls the library through g_cam and holds the library's module; the dialog asks it
-// and shows what it answers (message boxes, labels, the view's status, the watch timer).
+// back. It calls the library through the entries it is given (the viewer's: g_cam) and holds
+// the library's module; the dialog asks it and shows what it answers (message boxes, labels,
+// the view's status, the watch timer). Test programs, probes and benchmarks open their
+// cameras through it too, so every host makes the same calls in the same order.
 #pragma once
 
 #include "camera/CameraApi.h"
@@ -41,7 +43,9 @@ enum class CameraWatch {
 
 class CCameraSession {
 public:
-    CCameraSession() = default;
+    // cam: the entries it calls, as the library loaded into Library() fills them (LoadCamera-
+    // Library* fills g_cam); a host may hand in its own copy, say one that watches an entry.
+    explicit CCameraSession(const CameraApi& cam) : m_cam(cam) {}
     CCameraSession(const CCameraSession&) = delete;
     CCameraSession& operator=(const CCameraSession&) = delete;
 
@@ -53,8 +57,10 @@ public:
     // g_nCamMode) and opens the connection that posts message to target and works in buffers
     // 0-2 (pBuf). kInitFailed leaves the library loaded for the caller to say so, then Unload.
     CameraOpen Open(void* target, UINT message, FrameBuffer* const (&pBuf)[3]);
-    // Stops the stream and ends the connection when a library is loaded, then lets go of the
-    // library, which stays mapped until the process ends (see ReleaseCameraLibrary).
+    // Stops the stream and ends the connection; the library stays loaded.
+    void Disconnect();
+    // Disconnect when a library is loaded, then lets go of the library, which stays mapped
+    // until the process ends (see ReleaseCameraLibrary).
     void Close();
     // Lets go of the library without a word to it; every entry of g_cam counts as absent. It
     // stays mapped (a failed InitZolvCam may have left a thread of its own running).
@@ -91,6 +97,7 @@ public:
 private:
     bool Init();
 
+    const CameraApi& m_cam;
     CModule m_hCamLib;
     DepthTable m_table;
     int m_bRunning = 0;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "camera/PeakRefetch.h"
+
 namespace {
 
 constexpr int kImageMode = 8;
@@ -11,13 +13,13 @@ constexpr int kImageMode = 8;
 void FetchTracking(const CameraApi& cam, const ViewOptions& view, FetchedTracking& tracking) {
     PeakInfo& peak = tracking.peak;
     const int bNear = cam.ZOLV_IsNearObject != nullptr ? cam.ZOLV_IsNearObject() : 0;
-    if (bNear != 0 && peak.valid[0] != 0) {
-        if (peak.center[0].y <= 0 && cam.ZOLV_GetPeakPos != nullptr) {
-            cam.ZOLV_GetPeakPos(&peak);
-        }
-        if (peak.peak[0].x == 0.0f) {
-            peak.peak[0].x = 1.0f;
-        }
+    // The adjustment is for a near object 0 that was valid as first fetched.
+    const bool bAdjust = bNear != 0 && peak.valid[0] != 0;
+    if (RefetchesPeak(bNear, peak) && cam.ZOLV_GetPeakPos != nullptr) {
+        cam.ZOLV_GetPeakPos(&peak);
+    }
+    if (bAdjust && peak.peak[0].x == 0.0f) {
+        peak.peak[0].x = 1.0f;
     }
     tracking.nObjects = 0;
     if (view.m_bShowObject != 0) {

@@ -208,9 +208,37 @@ void CRecordWriter::Run() {
     }
 }
 
-bool CRecordWriter::WriteImage(const char* subfolder, int64_t frame, const uint8_t* pixels,
-                               int width, int height, rec::EPixelFormat format, bool bBgr,
-                               std::string* name, std::string* err) {
+const std::vector<uint8_t>& PendingItem::Pixels(rec::EImageKind kind) const {
+    switch (kind) {
+        case rec::EImageKind::Image:
+            return image;
+        case rec::EImageKind::Grey:
+            return grey;
+        case rec::EImageKind::Colour:
+            return colour;
+        case rec::EImageKind::Depth:
+            return small;
+        case rec::EImageKind::Small8:
+            break;
+    }
+    return small8;
+}
+
+bool CRecordWriter::WriteImage(PendingItem& item, rec::EImageKind kind, std::string* err) {
+    const rec::ImageLayout& layout = rec::LayoutOf(kind);
+    rec::FrameRecord& fr = item.frame;
+    std::string& name = rec::ImageFile(fr, kind);
+    name.clear();
+    const rec::DescribedImage d = rec::Describe(fr, kind);
+    const std::vector<uint8_t>& pixels = item.Pixels(kind);
+    // A frame buffer's pixels are all there or none are (the recorder copies what its header
+    // describes, within the pixel area).
+    if (!d.bImage ||
+        (layout.pBuffer != nullptr && pixels.size() != size_t(d.nWidth) * size_t(d.nHeight) *
+                                                           size_t(rec::BytesPerPixel(d.eFormat)))) {
+        return true;
+    }
+    const std::string subfolder = layout.subfolder;
     bool made = false;
     for (const std::string& f : m_madeFolders) {
         made = made || f == subfolder;
@@ -219,13 +247,15 @@ bool CRecordWriter::WriteImage(const char* subfolder, int64_t frame, const uint8
         if (!rec::MakeFolders(rec::JoinPath(m_strFolder, subfolder), err)) {
             return false;
         }
-        m_madeFolders.emplace_back(subfolder);
+        m_madeFolders.push_back(subfolder);
     }
-    if (!rec::EncodePng(pixels, width, height, format, bBgr, kPngLevel, &m_png, err)) {
+    const bool bBgr = layout.pBuffer != nullptr;  // a bitmap's colour comes blue first
+    if (!rec::EncodePng(pixels.data(), d.nWidth, d.nHeight, d.eFormat, bBgr, kPngLevel, &m_png,
+                        err)) {
         return false;
     }
-    *name = rec::FrameFileName(subfolder, frame);
-    return rec::WriteWholeFile(rec::JoinPath(m_strFolder, *name), m_png.data(), m_png.size(), false,
+    name = rec::FrameFileName(layout.subfolder, fr.nFrame);
+    return rec::WriteWholeFile(rec::JoinPath(m_strFolder, name), m_png.data(), m_png.size(), false,
                                err);
 }
 
@@ -237,47 +267,14 @@ bool CRecordWriter::WriteItem(PendingItem& item, std::string* err) {
         }
         return true;
     }
-    rec::FrameRecord& fr = item.frame;
+    const rec::FrameRecord& fr = item.frame;
     if (fr.bDeviceInfo) {
         // The device's firmware and type are the session's too (zolvrec info names them).
         m_session.calls["ZOLV_GetDeviceInfo"] = rec::CallAnswer{
             {fr.nDeviceInfoWhich}, fr.nDeviceInfoResult, {fr.deviceInfo[0], fr.deviceInfo[1]}};
     }
-    const struct {
-        rec::BufferAnswer* pAnswer;
-        const std::vector<uint8_t>* pPixels;
-        const char* folder;
-    } buffers[] = {{&fr.image, &item.image, "images"},
-                   {&fr.grey, &item.grey, "grey"},
-                   {&fr.colour, &item.colour, "colour"}};
-    for (const auto& b : buffers) {
-        b.pAnswer->png.clear();
-        int w = 0;
-        int h = 0;
-        rec::EPixelFormat format{};
-        if (!b.pAnswer->bCalled || !rec::HeaderPixels(b.pAnswer->header, &w, &h, &format) ||
-            b.pPixels->size() != size_t(w) * size_t(h) * size_t(rec::BytesPerPixel(format))) {
-            continue;
-        }
-        if (!WriteImage(b.folder, fr.nFrame, b.pPixels->data(), w, h, format, true, &b.pAnswer->png,
-                        err)) {
-            return false;
-        }
-    }
-    const struct {
-        rec::SmallAnswer* pAnswer;
-        const std::vector<uint8_t>* pPixels;
-        const char* folder;
-        rec::EPixelFormat format;
-    } smalls[] = {{&fr.small, &item.small, "depth", rec::EPixelFormat::Gray16},
-                  {&fr.small8, &item.small8, "small8", rec::EPixelFormat::Gray8}};
-    for (const auto& s : smalls) {
-        s.pAnswer->png.clear();
-        if (!s.pAnswer->bCalled || s.pAnswer->bNull) {
-            continue;
-        }
-        if (!WriteImage(s.folder, fr.nFrame, s.pPixels->data(), s.pAnswer->nWidth,
-                        s.pAnswer->nHeight, s.format, false, &s.pAnswer->png, err)) {
+    for (const rec::ImageLayout& layout : rec::kImageLayouts) {
+        if (!WriteImage(item, layout.eKind, err)) {
             return false;
         }
     }

@@ -33,6 +33,9 @@ struct PendingItem {
     std::vector<uint8_t> colour;
     std::vector<uint8_t> small;
     std::vector<uint8_t> small8;
+
+    // The pixels of one kind of image (rec::kImageLayouts).
+    const std::vector<uint8_t>& Pixels(rec::EImageKind kind) const;
 };
 
 class CRecordWriter {
@@ -69,9 +72,8 @@ private:
     static void RunThread(void* self);
     void Run();
     bool WriteItem(PendingItem& item, std::string* err);
-    bool WriteImage(const char* subfolder, int64_t frame, const uint8_t* pixels, int width,
-                    int height, rec::EPixelFormat format, bool bBgr, std::string* name,
-                    std::string* err);
+    // One image of a frame, when its answer describes one, into its subfolder.
+    bool WriteImage(PendingItem& item, rec::EImageKind kind, std::string* err);
     bool WriteSession(std::string* err);
     void StopWith(const std::string& why);
 

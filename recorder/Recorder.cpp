@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "camera/PeakRefetch.h"
 #include "camera/Records.h"
 #include "recorder/RecorderSystem.h"
 #include "recording/RecFile.h"
@@ -153,12 +154,10 @@ void CRecorder::CloseFrame() {
 PendingItem* CRecorder::FrameFor(EFrameEntry entry, const char* name, bool* pbSecond) {
     *pbSecond = false;
     bool bNew = !m_bFrameOpen || (m_nSeen & Bit(entry)) != 0;
-    // The viewer fetches the tracking record a second time, right after ZOLV_IsNearObject,
-    // exactly when the library says an object is near and the first record's object 0 is
-    // valid with its centre at y <= 0 (the overlay's near-object adjustment). Any other
-    // ZOLV_GetPeakPos begins a frame.
+    // The viewer's second fetch of the tracking record comes right after ZOLV_IsNearObject, by
+    // the viewer's own rule. Any other ZOLV_GetPeakPos begins a frame.
     if (bNew && m_bFrameOpen && entry == EFrameEntry::PeakPos && !m_bSecondPeak &&
-        m_eLast == EFrameEntry::NearObject && m_nLastNear != 0 && m_bPeakWantsRefetch) {
+        m_eLast == EFrameEntry::NearObject && RefetchesPeak(m_nLastNear, m_firstPeak)) {
         bNew = false;
         *pbSecond = true;
         m_bSecondPeak = true;
@@ -383,11 +382,10 @@ int CRecorder::GetPeakPos(void* peakInfo) {
     bool bSecond = false;
     PendingItem* f = FrameFor(EFrameEntry::PeakPos, "ZOLV_GetPeakPos", &bSecond);
     if (!bSecond) {
-        PeakInfo peak{};
+        m_firstPeak = PeakInfo{};
         if (peakInfo != nullptr) {
-            std::memcpy(&peak, peakInfo, sizeof peak);
+            std::memcpy(&m_firstPeak, peakInfo, sizeof m_firstPeak);
         }
-        m_bPeakWantsRefetch = peak.valid[0] != 0 && peak.center[0].y <= 0.0f;
     }
     if (f != nullptr) {
         rec::FrameRecord& fr = f->frame;

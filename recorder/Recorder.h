@@ -11,6 +11,7 @@
 #include <string>
 
 #include "camera/CameraApi.h"
+#include "camera/Records.h"
 #include "recorder/RecordWriter.h"
 #include "recording/RecFormat.h"
 
@@ -93,7 +94,7 @@ private:
     bool m_bSecondPeak = false;
     EFrameEntry m_eLast = EFrameEntry::Count;  // the open frame's last entry
     int m_nLastNear = 0;                       // its ZOLV_IsNearObject answer
-    bool m_bPeakWantsRefetch = false;          // its record asks the viewer for a second fetch
+    PeakInfo m_firstPeak{};                    // its first tracking record
     std::unique_ptr<PendingItem> m_pFrame;
     int64_t m_nFrameSeq = 0;
     int64_t m_nDroppedPending = 0;

@@ -45,13 +45,9 @@ bool HasPngSuffix(const std::string& name) {
     return suffix == ".png";
 }
 
-}  // namespace
-
-bool CDepthFolder::Open(const std::string& folder, std::string* err) {
-    m_files.clear();
-    m_nWidth = 0;
-    m_nHeight = 0;
-    std::vector<Entry> entries;
+// The PNG files of folder, unsorted; false with the reason when it cannot be listed, has
+// none, or has absurdly many.
+bool ListPngFiles(const std::string& folder, std::vector<Entry>* entries, std::string* err) {
     std::error_code ec;
     const std::filesystem::path dir(
         std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size()));
@@ -72,15 +68,28 @@ bool CDepthFolder::Open(const std::string& folder, std::string* err) {
         const std::u8string u8 = it->path().filename().u8string();
         const std::string name(reinterpret_cast<const char*>(u8.data()), u8.size());
         if (HasPngSuffix(name)) {
-            entries.push_back(EntryOf(name));
+            entries->push_back(EntryOf(name));
         }
-        if (entries.size() > 1000000) {
+        if (entries->size() > 1000000) {
             *err = folder + ": more than a million PNG files";
             return false;
         }
     }
-    if (entries.empty()) {
+    if (entries->empty()) {
         *err = folder + ": no recording (session.json) and no PNG images";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CDepthFolder::Open(const std::string& folder, std::string* err) {
+    m_files.clear();
+    m_nWidth = 0;
+    m_nHeight = 0;
+    std::vector<Entry> entries;
+    if (!ListPngFiles(folder, &entries, err)) {
         return false;
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

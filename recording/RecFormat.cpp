@@ -1,11 +1,13 @@
 #include "recording/RecFormat.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "recording/RecHex.h"
+#include "recording/RecJsonFields.h"
 
 namespace rec {
 
@@ -13,43 +15,14 @@ namespace {
 
 using nlohmann::json;
 
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::string Hex(const uint8_t* bytes, size_t n) {
-    std::string out;
-    out.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        out += kHexDigits[bytes[i] >> 4];
-        out += kHexDigits[bytes[i] & 15];
-    }
-    return out;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
+constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
+// Frame numbers and counts of a session.
+constexpr int64_t kMaxCount = int64_t{1} << 40;
 
 std::string Dump(const json& j) {
     // Names from the system (a library's path) need not be UTF-8; they are kept readable.
     return j.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-int32_t ReadI32(const uint8_t* p) {
-    int32_t v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-float ReadF32(const uint8_t* p) {
-    float v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 // A JSON number that is not finite cannot be written: such floats are given as null (the
@@ -57,187 +30,6 @@ float ReadF32(const uint8_t* p) {
 json Float(float f) {
     return std::isfinite(f) ? json(f) : json(nullptr);
 }
-
-// Reads the fields of one JSON object, remembering the first thing that is wrong.
-class CFields {
-public:
-    CFields(const json& obj, std::string where, std::string* err)
-        : m_obj(obj), m_where(std::move(where)), m_err(err) {
-        if (!obj.is_object()) {
-            Fail("is not an object");
-        }
-    }
-    bool Ok() const { return m_bOk; }
-    bool Has(const char* key) const { return m_bOk && m_obj.contains(key); }
-
-    void Fail(const std::string& what) {
-        if (m_bOk) {
-            *m_err = m_where + " " + what;
-            m_bOk = false;
-        }
-    }
-
-    const json* Get(const char* key) {
-        if (!m_bOk) {
-            return nullptr;
-        }
-        const auto it = m_obj.find(key);
-        if (it == m_obj.end()) {
-            Fail(std::string("has no \"") + key + "\"");
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    int64_t Int(const char* key, int64_t lo, int64_t hi) {
-        const json* v = Get(key);
-        if (v == nullptr) {
-            return 0;
-        }
-        if (!v->is_number_integer()) {
-            Fail(std::string("\"") + key + "\" is not a whole number");
-            return 0;
-        }
-        int64_t n = 0;
-        if (v->is_number_unsigned()) {
-            const uint64_t u = v->get<uint64_t>();
-            n = u > uint64_t(std::numeric_limits<int64_t>::max())
-                    ? std::numeric_limits<int64_t>::max()
-                    : int64_t(u);
-        } else {
-            n = v->get<int64_t>();
-        }
-        if (n < lo || n > hi) {
-            Fail(std::string("\"") + key + "\" is " + std::to_string(n) + ", outside " +
-                 std::to_string(lo) + ".." + std::to_string(hi));
-            return 0;
-        }
-        return n;
-    }
-
-    int Int32(const char* key) {
-        return int(
-            Int(key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-    }
-
-    double Number(const char* key, double lo, double hi) {
-        const json* v = Get(key);
-        if (v == nullptr) {
-            return 0;
-        }
-        if (!v->is_number()) {
-            Fail(std::string("\"") + key + "\" is not a number");
-            return 0;
-        }
-        const double d = v->get<double>();
-        if (!(d >= lo && d <= hi)) {
-            Fail(std::string("\"") + key + "\" is out of range");
-            return 0;
-        }
-        return d;
-    }
-
-    bool Bool(const char* key) {
-        const json* v = Get(key);
-        if (v == nullptr) {
-            return false;
-        }
-        if (!v->is_boolean()) {
-            Fail(std::string("\"") + key + "\" is not true or false");
-            return false;
-        }
-        return v->get<bool>();
-    }
-
-    std::string String(const char* key, size_t maxLen) {
-        const json* v = Get(key);
-        if (v == nullptr) {
-            return {};
-        }
-        if (!v->is_string()) {
-            Fail(std::string("\"") + key + "\" is not a string");
-            return {};
-        }
-        const std::string& s = v->get_ref<const std::string&>();
-        if (s.size() > maxLen) {
-            Fail(std::string("\"") + key + "\" is too long");
-            return {};
-        }
-        return s;
-    }
-
-    // A file of the recording; empty string allowed when bOptional.
-    std::string FileName(const char* key) {
-        std::string s = String(key, 200);
-        if (m_bOk && !IsSafeRelativeName(s)) {
-            Fail(std::string("\"") + key + "\" is not a file name inside the recording");
-            return {};
-        }
-        return s;
-    }
-
-    void HexBytes(const char* key, uint8_t* out, size_t n) {
-        const std::string s = String(key, n * 2);
-        if (!m_bOk) {
-            return;
-        }
-        if (s.size() != n * 2) {
-            Fail(std::string("\"") + key + "\" does not hold " + std::to_string(n) + " bytes");
-            return;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const int hi = HexValue(s[2 * i]);
-            const int lo = HexValue(s[2 * i + 1]);
-            if (hi < 0 || lo < 0) {
-                Fail(std::string("\"") + key + "\" is not lower-case hexadecimal");
-                return;
-            }
-            out[i] = uint8_t(hi * 16 + lo);
-        }
-    }
-
-    std::vector<int64_t> IntArray(const char* key, size_t maxCount, int64_t lo, int64_t hi) {
-        std::vector<int64_t> out;
-        const json* v = Get(key);
-        if (v == nullptr) {
-            return out;
-        }
-        if (!v->is_array() || v->size() > maxCount) {
-            Fail(std::string("\"") + key + "\" is not a list of at most " +
-                 std::to_string(maxCount) + " numbers");
-            return out;
-        }
-        for (const json& e : *v) {
-            if (!e.is_number_integer()) {
-                Fail(std::string("\"") + key + "\" holds something other than whole numbers");
-                return {};
-            }
-            const int64_t n =
-                e.is_number_unsigned()
-                    ? (e.get<uint64_t>() > uint64_t(hi) ? hi + 1 : int64_t(e.get<uint64_t>()))
-                    : e.get<int64_t>();
-            if (n < lo || n > hi) {
-                Fail(std::string("\"") + key + "\" holds a number out of range");
-                return {};
-            }
-            out.push_back(n);
-        }
-        return out;
-    }
-
-    const json& Object() const { return m_obj; }
-    const std::string& Where() const { return m_where; }
-    std::string* Err() const { return m_err; }
-
-private:
-    const json& m_obj;
-    std::string m_where;
-    std::string* m_err;
-    bool m_bOk = true;
-};
-
-constexpr int64_t kI32Min = std::numeric_limits<int32_t>::min();
-constexpr int64_t kI32Max = std::numeric_limits<int32_t>::max();
 
 json BufferToJson(const BufferAnswer& b) {
     json j = {{"result", b.nResult}, {"header", Hex(b.header.data(), b.header.size())}};
@@ -259,7 +51,7 @@ bool BufferFromJson(CFields& parent, const char* key, BufferAnswer* out) {
     if (!parent.Has(key)) {
         return parent.Ok();
     }
-    CFields f(*parent.Get(key), parent.Where() + " \"" + key + "\"", parent.Err());
+    CFields f(parent, key);
     out->bCalled = true;
     out->nResult = f.Int32("result");
     out->nMode = f.Int32("mode");
@@ -295,7 +87,7 @@ bool SmallFromJson(CFields& parent, const char* key, SmallAnswer* out) {
     if (!parent.Has(key)) {
         return parent.Ok();
     }
-    CFields f(*parent.Get(key), parent.Where() + " \"" + key + "\"", parent.Err());
+    CFields f(parent, key);
     out->bCalled = true;
     out->nWidth = f.Int32("width");
     out->nHeight = f.Int32("height");
@@ -334,7 +126,7 @@ bool PeakFromJson(CFields& parent, const char* key, bool* called, int* result, P
     if (!parent.Has(key)) {
         return parent.Ok();
     }
-    CFields f(*parent.Get(key), parent.Where() + " \"" + key + "\"", parent.Err());
+    CFields f(parent, key);
     *called = true;
     *result = f.Int32("result");
     f.HexBytes("record", out->data(), out->size());
@@ -383,76 +175,186 @@ bool ParseJson(std::string_view text, json* out, const char* what, std::string* 
     return true;
 }
 
-}  // namespace
+bool ParseCallLine(const json& j, CallEvent* call, std::string* err) {
+    CFields f(j, "the call", err);
+    *call = CallEvent{};
+    call->name = f.String("call", 64);
+    if (f.Ok() && !IsKnownEntry(call->name)) {
+        f.Fail("names no entry of the camera library");
+    }
+    call->fTimeMs = f.Number("t_ms", 0, 1e12);
+    CallAnswerFromJson(f, &call->answer);
+    return f.Ok();
+}
 
-bool HeaderPixels(const Bytes40& header, int* width, int* height, EPixelFormat* format) {
-    const int32_t w = ReadI32(header.data() + 4);
-    const int32_t h = ReadI32(header.data() + 8);
-    uint16_t bits = 0;
-    std::memcpy(&bits, header.data() + 14, 2);
-    switch (bits) {
-        case 8:
-            *format = EPixelFormat::Gray8;
-            break;
-        case 16:
-            *format = EPixelFormat::Gray16;
-            break;
-        case 24:
-            *format = EPixelFormat::Rgb8;
-            break;
-        case 32:
-            *format = EPixelFormat::Rgba8;
-            break;
-        default:
+void CallNamesFromJson(CFields& f, std::vector<std::string>* calls) {
+    const json* list = f.Get("calls");
+    if (list == nullptr) {
+        return;
+    }
+    if (!list->is_array() || list->size() > 256) {
+        f.Fail("\"calls\" is not a list of entry names");
+        return;
+    }
+    for (const json& c : *list) {
+        if (!c.is_string() || !IsKnownEntry(c.get_ref<const std::string&>())) {
+            f.Fail("\"calls\" holds something other than an entry's name");
+            return;
+        }
+        calls->push_back(c.get<std::string>());
+    }
+}
+
+// The images' answers of the frame buffers (bBuffers) or of the small images, by the layout.
+bool ImageAnswersFromJson(CFields& f, FrameRecord& fr, bool bBuffers) {
+    for (const ImageLayout& k : kImageLayouts) {
+        const bool ok = k.pBuffer != nullptr
+                            ? !bBuffers || BufferFromJson(f, k.field, &(fr.*k.pBuffer))
+                            : bBuffers || SmallFromJson(f, k.field, &(fr.*k.pSmall));
+        if (!ok) {
             return false;
+        }
     }
-    if (w <= 0 || h <= 0 || w > kMaxImageWidth * 3 || h > kMaxImageHeight * 3) {
-        return false;
-    }
-    if (size_t(w) * size_t(h) * size_t(BytesPerPixel(*format)) > kMaxImageBytes) {
-        return false;
-    }
-    *width = w;
-    *height = h;
     return true;
 }
 
-PeakFields DecodePeak(const PeakBytes& bytes) {
-    PeakFields p;
-    const uint8_t* b = bytes.data();
-    for (size_t i = 0; i < 2; ++i) {
-        for (size_t k = 0; k < 4; ++k) {
-            p.box[i][k] = ReadI32(b + 4 + 16 * i + 4 * k);
-            p.area[i][k] = ReadI32(b + 148 + 16 * i + 4 * k);
-        }
-        for (size_t k = 0; k < 3; ++k) {
-            p.peak[i][k] = ReadF32(b + 36 + 12 * i + 4 * k);
-            p.center[i][k] = ReadF32(b + 84 + 12 * i + 4 * k);
-        }
-        p.valid[i] = ReadI32(b + 140 + 4 * i);
+bool DeviceInfoFromJson(CFields& f, FrameRecord& fr) {
+    if (!f.Has("device_info")) {
+        return f.Ok();
     }
-    return p;
-}
-
-std::string FrameFileName(const char* folder, int64_t frame) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s/%06lld.png", folder, static_cast<long long>(frame));
-    return name;
-}
-
-bool IsSafeRelativeName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.front() == '.') {
+    CFields d(f, "device_info");
+    fr.bDeviceInfo = true;
+    fr.nDeviceInfoWhich = d.Int32("which");
+    fr.nDeviceInfoResult = d.Int32("result");
+    const std::vector<int64_t> v = d.IntArray("values", 2, kI32Min, kI32Max);
+    if (d.Ok() && v.size() != 2) {
+        d.Fail("\"values\" does not hold two numbers");
+    }
+    if (!d.Ok()) {
         return false;
     }
-    for (const char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.' || c == '/';
-        if (!plain) {
+    fr.deviceInfo = {int32_t(v[0]), int32_t(v[1])};
+    return true;
+}
+
+// A box of ZOLV_GetObject: four whole numbers of 32 bits.
+bool RectFromJson(const json& r, std::array<int32_t, 4>* box) {
+    bool ok = r.is_array() && r.size() == 4;
+    for (size_t k = 0; ok && k < 4; ++k) {
+        ok = r[k].is_number_integer() && r[k].get<int64_t>() >= kI32Min &&
+             r[k].get<int64_t>() <= kI32Max;
+        if (ok) {
+            (*box)[k] = int32_t(r[k].get<int64_t>());
+        }
+    }
+    return ok;
+}
+
+bool ObjectsFromJson(CFields& f, FrameRecord& fr) {
+    if (!f.Has("objects")) {
+        return f.Ok();
+    }
+    CFields o(f, "objects");
+    fr.bObjects = true;
+    fr.nObjectsCapacity = o.Int32("capacity");
+    fr.nObjectsResult = o.Int32("result");
+    const json* rects = o.Get("rects");
+    if (rects == nullptr) {
+        return false;
+    }
+    if (!rects->is_array() || rects->size() > size_t(kMaxObjectRects)) {
+        o.Fail("\"rects\" is not a list of at most " + std::to_string(kMaxObjectRects) + " boxes");
+        return false;
+    }
+    for (const json& r : *rects) {
+        std::array<int32_t, 4> box{};
+        if (!RectFromJson(r, &box)) {
+            o.Fail("\"rects\" holds something other than four whole numbers");
+            return false;
+        }
+        fr.rects.push_back(box);
+    }
+    return o.Ok();
+}
+
+bool ParseFrameLine(const json& j, FrameRecord* frame, std::string* err) {
+    CFields f(j, "the frame", err);
+    *frame = FrameRecord{};
+    FrameRecord& fr = *frame;
+    fr.nFrame = f.Int("frame", 0, kMaxCount);
+    fr.fTimeMs = f.Number("t_ms", 0, 1e12);
+    if (f.Has("dropped_before")) {
+        fr.nDroppedBefore = f.Int("dropped_before", 0, kMaxCount);
+    }
+    CallNamesFromJson(f, &fr.calls);
+    if (!PeakFromJson(f, "peak", &fr.bPeak, &fr.nPeakResult, &fr.peak) ||
+        !PeakFromJson(f, "peak2", &fr.bPeak2, &fr.nPeak2Result, &fr.peak2) ||
+        !ImageAnswersFromJson(f, fr, true) || !DeviceInfoFromJson(f, fr) ||
+        !ImageAnswersFromJson(f, fr, false)) {
+        return false;
+    }
+    if (f.Has("near")) {
+        fr.bNear = true;
+        fr.nNear = f.Int32("near");
+    }
+    return ObjectsFromJson(f, fr) && f.Ok();
+}
+
+// The session's calls into out; false when one call's answer is bad (said in err), while a
+// list that is no list of calls fails f.
+bool SessionCallsFromJson(CFields& f, SessionRecord* out, std::string* err) {
+    const json* calls = f.Get("calls");
+    if (calls == nullptr) {
+        return true;
+    }
+    if (!calls->is_object() || calls->size() > 32) {
+        f.Fail("\"calls\" is not an object of entries");
+        return true;
+    }
+    for (const auto& [name, value] : calls->items()) {
+        if (!IsKnownEntry(name)) {
+            f.Fail("\"calls\" names no entry of the camera library");
+            return true;
+        }
+        CFields c(value, "its call " + name, err);
+        if (!CallAnswerFromJson(c, &out->calls[name])) {
             return false;
         }
     }
-    return name.find("..") == std::string_view::npos && name.find("//") == std::string_view::npos;
+    return true;
 }
+
+// The same for the depth tables.
+bool ZdTablesFromJson(CFields& f, SessionRecord* out, std::string* err) {
+    const json* tables = f.Get("zd_tables");
+    if (tables == nullptr) {
+        return true;
+    }
+    if (!tables->is_object() || tables->size() > 2) {
+        f.Fail("\"zd_tables\" is not an object of at most two tables");
+        return true;
+    }
+    for (const auto& [key, value] : tables->items()) {
+        if (key != "0" && key != "1") {
+            f.Fail("\"zd_tables\" has a table other than \"0\" and \"1\"");
+            return true;
+        }
+        CFields t(value, "its depth table " + key, err);
+        ZdAnswer& zd = out->zdTables[key == "1" ? 1 : 0];
+        zd.nResult = t.Int32("result");
+        const std::vector<int64_t> e = t.IntArray("entries", kZdEntries, kI32Min, kI32Max);
+        if (t.Ok() && e.size() != size_t(kZdEntries)) {
+            t.Fail("does not hold " + std::to_string(kZdEntries) + " entries");
+        }
+        if (!t.Ok()) {
+            return false;
+        }
+        zd.entries.assign(e.begin(), e.end());
+    }
+    return true;
+}
+
+}  // namespace
 
 std::string FrameToJsonLine(const FrameRecord& fr) {
     json j;
@@ -468,25 +370,17 @@ std::string FrameToJsonLine(const FrameRecord& fr) {
     if (fr.bPeak2) {
         j["peak2"] = PeakToJson(fr.nPeak2Result, fr.peak2);
     }
-    if (fr.image.bCalled) {
-        j["image"] = BufferToJson(fr.image);
-    }
-    if (fr.grey.bCalled) {
-        j["grey"] = BufferToJson(fr.grey);
-    }
-    if (fr.colour.bCalled) {
-        j["colour"] = BufferToJson(fr.colour);
+    for (const ImageLayout& k : kImageLayouts) {
+        if (k.pBuffer != nullptr && (fr.*k.pBuffer).bCalled) {
+            j[k.field] = BufferToJson(fr.*k.pBuffer);
+        } else if (k.pSmall != nullptr && (fr.*k.pSmall).bCalled) {
+            j[k.field] = SmallToJson(fr.*k.pSmall);
+        }
     }
     if (fr.bDeviceInfo) {
         j["device_info"] = {{"which", fr.nDeviceInfoWhich},
                             {"result", fr.nDeviceInfoResult},
                             {"values", fr.deviceInfo}};
-    }
-    if (fr.small.bCalled) {
-        j["small"] = SmallToJson(fr.small);
-    }
-    if (fr.small8.bCalled) {
-        j["small8"] = SmallToJson(fr.small8);
     }
     if (fr.bNear) {
         j["near"] = fr.nNear;
@@ -516,111 +410,11 @@ bool ParseLine(std::string_view line, ELineKind* kind, FrameRecord* frame, CallE
         return false;
     }
     if (j.is_object() && j.contains("call")) {
-        CFields f(j, "the call", err);
         *kind = ELineKind::Call;
-        *call = CallEvent{};
-        call->name = f.String("call", 64);
-        if (f.Ok() && !IsKnownEntry(call->name)) {
-            f.Fail("names no entry of the camera library");
-        }
-        call->fTimeMs = f.Number("t_ms", 0, 1e12);
-        CallAnswerFromJson(f, &call->answer);
-        return f.Ok();
+        return ParseCallLine(j, call, err);
     }
-    CFields f(j, "the frame", err);
     *kind = ELineKind::Frame;
-    *frame = FrameRecord{};
-    FrameRecord& fr = *frame;
-    fr.nFrame = f.Int("frame", 0, int64_t{1} << 40);
-    fr.fTimeMs = f.Number("t_ms", 0, 1e12);
-    if (f.Has("dropped_before")) {
-        fr.nDroppedBefore = f.Int("dropped_before", 0, int64_t{1} << 40);
-    }
-    if (const json* calls = f.Get("calls")) {
-        if (!calls->is_array() || calls->size() > 256) {
-            f.Fail("\"calls\" is not a list of entry names");
-        } else {
-            for (const json& c : *calls) {
-                if (!c.is_string() || !IsKnownEntry(c.get_ref<const std::string&>())) {
-                    f.Fail("\"calls\" holds something other than an entry's name");
-                    break;
-                }
-                fr.calls.push_back(c.get<std::string>());
-            }
-        }
-    }
-    if (!PeakFromJson(f, "peak", &fr.bPeak, &fr.nPeakResult, &fr.peak)) {
-        return false;
-    }
-    if (!PeakFromJson(f, "peak2", &fr.bPeak2, &fr.nPeak2Result, &fr.peak2)) {
-        return false;
-    }
-    if (!BufferFromJson(f, "image", &fr.image)) {
-        return false;
-    }
-    if (!BufferFromJson(f, "grey", &fr.grey)) {
-        return false;
-    }
-    if (!BufferFromJson(f, "colour", &fr.colour)) {
-        return false;
-    }
-    if (f.Has("device_info")) {
-        CFields d(*f.Get("device_info"), "the frame \"device_info\"", err);
-        fr.bDeviceInfo = true;
-        fr.nDeviceInfoWhich = d.Int32("which");
-        fr.nDeviceInfoResult = d.Int32("result");
-        const std::vector<int64_t> v = d.IntArray("values", 2, kI32Min, kI32Max);
-        if (d.Ok() && v.size() != 2) {
-            d.Fail("\"values\" does not hold two numbers");
-        }
-        if (!d.Ok()) {
-            return false;
-        }
-        fr.deviceInfo = {int32_t(v[0]), int32_t(v[1])};
-    }
-    if (!SmallFromJson(f, "small", &fr.small)) {
-        return false;
-    }
-    if (!SmallFromJson(f, "small8", &fr.small8)) {
-        return false;
-    }
-    if (f.Has("near")) {
-        fr.bNear = true;
-        fr.nNear = f.Int32("near");
-    }
-    if (f.Has("objects")) {
-        CFields o(*f.Get("objects"), "the frame \"objects\"", err);
-        fr.bObjects = true;
-        fr.nObjectsCapacity = o.Int32("capacity");
-        fr.nObjectsResult = o.Int32("result");
-        if (const json* rects = o.Get("rects")) {
-            if (!rects->is_array() || rects->size() > size_t(kMaxObjectRects)) {
-                o.Fail("\"rects\" is not a list of at most " + std::to_string(kMaxObjectRects) +
-                       " boxes");
-            } else {
-                for (const json& r : *rects) {
-                    std::array<int32_t, 4> box{};
-                    bool ok = r.is_array() && r.size() == 4;
-                    for (size_t k = 0; ok && k < 4; ++k) {
-                        ok = r[k].is_number_integer() && r[k].get<int64_t>() >= kI32Min &&
-                             r[k].get<int64_t>() <= kI32Max;
-                        if (ok) {
-                            box[k] = int32_t(r[k].get<int64_t>());
-                        }
-                    }
-                    if (!ok) {
-                        o.Fail("\"rects\" holds something other than four whole numbers");
-                        break;
-                    }
-                    fr.rects.push_back(box);
-                }
-            }
-        }
-        if (!o.Ok()) {
-            return false;
-        }
-    }
-    return f.Ok();
+    return ParseFrameLine(j, frame, err);
 }
 
 std::string SessionToJson(const SessionRecord& s) {
@@ -673,47 +467,11 @@ bool ParseSession(std::string_view text, SessionRecord* out, std::string* err) {
     out->recorderVersion = f.String("recorder_version", 64);
     out->makerLibrary = f.String("maker_library", 4096);
     out->started = f.String("started", 64);
-    if (const json* calls = f.Get("calls")) {
-        if (!calls->is_object() || calls->size() > 32) {
-            f.Fail("\"calls\" is not an object of entries");
-        } else {
-            for (const auto& [name, value] : calls->items()) {
-                if (!IsKnownEntry(name)) {
-                    f.Fail("\"calls\" names no entry of the camera library");
-                    break;
-                }
-                CFields c(value, "its call " + name, err);
-                if (!CallAnswerFromJson(c, &out->calls[name])) {
-                    return false;
-                }
-            }
-        }
+    if (!SessionCallsFromJson(f, out, err) || !ZdTablesFromJson(f, out, err)) {
+        return false;
     }
-    if (const json* tables = f.Get("zd_tables")) {
-        if (!tables->is_object() || tables->size() > 2) {
-            f.Fail("\"zd_tables\" is not an object of at most two tables");
-        } else {
-            for (const auto& [key, value] : tables->items()) {
-                if (key != "0" && key != "1") {
-                    f.Fail("\"zd_tables\" has a table other than \"0\" and \"1\"");
-                    break;
-                }
-                CFields t(value, "its depth table " + key, err);
-                ZdAnswer& zd = out->zdTables[key == "1" ? 1 : 0];
-                zd.nResult = t.Int32("result");
-                const std::vector<int64_t> e = t.IntArray("entries", kZdEntries, kI32Min, kI32Max);
-                if (t.Ok() && e.size() != size_t(kZdEntries)) {
-                    t.Fail("does not hold " + std::to_string(kZdEntries) + " entries");
-                }
-                if (!t.Ok()) {
-                    return false;
-                }
-                zd.entries.assign(e.begin(), e.end());
-            }
-        }
-    }
-    out->nFrames = f.Int("frames", 0, int64_t{1} << 40);
-    out->nDropped = f.Int("dropped", 0, int64_t{1} << 40);
+    out->nFrames = f.Int("frames", 0, kMaxCount);
+    out->nDropped = f.Int("dropped", 0, kMaxCount);
     out->bComplete = f.Bool("complete");
     if (f.Has("stopped")) {
         out->stopped = f.String("stopped", 1024);

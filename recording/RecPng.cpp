@@ -65,6 +65,65 @@ bool IsLittleEndianHost() {
     return first == 1;
 }
 
+// How a PNG stores each pixel format.
+struct PngLayout {
+    int nColourType = PNG_COLOR_TYPE_GRAY;
+    int nBitDepth = 8;
+};
+
+PngLayout PngLayoutOf(EPixelFormat format) {
+    switch (format) {
+        case EPixelFormat::Gray8:
+            break;
+        case EPixelFormat::Gray16:
+            return PngLayout{PNG_COLOR_TYPE_GRAY, 16};
+        case EPixelFormat::Rgb8:
+            return PngLayout{PNG_COLOR_TYPE_RGB, 8};
+        case EPixelFormat::Rgba8:
+            return PngLayout{PNG_COLOR_TYPE_RGB_ALPHA, 8};
+    }
+    return PngLayout{};
+}
+
+// The pixel format of a PNG's layout; false for any layout a recording does not use.
+bool FormatOfPng(int colourType, int bitDepth, EPixelFormat* format) {
+    for (const EPixelFormat f :
+         {EPixelFormat::Gray8, EPixelFormat::Gray16, EPixelFormat::Rgb8, EPixelFormat::Rgba8}) {
+        const PngLayout layout = PngLayoutOf(f);
+        if (layout.nColourType == colourType && layout.nBitDepth == bitDepth) {
+            *format = f;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The pixels of a PNG whose header has been read, into out. A failure jumps back to the
+// caller's setjmp.
+void ReadPixels(png_structp png, png_infop info, EPixelFormat format, PngContext& ctx, Image* out) {
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (format == EPixelFormat::Gray16 && IsLittleEndianHost()) {
+        png_set_swap(png);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t stride = size_t(w) * size_t(BytesPerPixel(format));
+    if (png_get_rowbytes(png, info) != stride) {
+        png_error(png, "unexpected row size");
+    }
+    out->data.resize(stride * h);
+    ctx.rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        ctx.rows[y] = out->data.data() + size_t(y) * stride;
+    }
+    png_read_image(png, ctx.rows.data());
+    png_read_end(png, nullptr);
+    out->width = int(w);
+    out->height = int(h);
+    out->format = format;
+}
+
 }  // namespace
 
 int BytesPerPixel(EPixelFormat format) {
@@ -128,30 +187,17 @@ bool EncodePng(const uint8_t* pixels, int width, int height, EPixelFormat format
         return false;
     }
     png_set_write_fn(png, &ctx, &WriteToMemory, &FlushNothing);
-    int colourType = PNG_COLOR_TYPE_GRAY;
-    int bitDepth = 8;
-    switch (format) {
-        case EPixelFormat::Gray8:
-            break;
-        case EPixelFormat::Gray16:
-            bitDepth = 16;
-            break;
-        case EPixelFormat::Rgb8:
-            colourType = PNG_COLOR_TYPE_RGB;
-            break;
-        case EPixelFormat::Rgba8:
-            colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-            break;
-    }
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const PngLayout layout = PngLayoutOf(format);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), layout.nBitDepth,
+                 layout.nColourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     // No filter and fast compression keep a writer thread ahead of 30 VGA frames a second: on
     // depth images (runs of equal samples, doubled pixels) no filter measured both faster and
     // smaller than the sub filter (docs/performance.md).
     png_set_compression_level(png, level);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
-    if (bitDepth == 16 && IsLittleEndianHost()) {
+    if (layout.nBitDepth == 16 && IsLittleEndianHost()) {
         png_set_swap(png);
     }
     if (bBgr && (format == EPixelFormat::Rgb8 || format == EPixelFormat::Rgba8)) {
@@ -201,48 +247,18 @@ bool DecodePng(const uint8_t* bytes, size_t size, const PngLimits& limits, Image
     png_set_user_limits(png, png_uint_32(limits.nMaxWidth), png_uint_32(limits.nMaxHeight));
     png_set_chunk_malloc_max(png, 1u << 20);
     png_read_info(png, info);
-    png_uint_32 w = 0;
-    png_uint_32 h = 0;
-    int bitDepth = 0;
-    int colourType = 0;
-    int interlace = 0;
-    png_get_IHDR(png, info, &w, &h, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const int colourType = png_get_color_type(png, info);
     EPixelFormat format = EPixelFormat::Gray8;
-    if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth == 8) {
-        format = EPixelFormat::Gray8;
-    } else if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth == 16) {
-        format = EPixelFormat::Gray16;
-    } else if (colourType == PNG_COLOR_TYPE_RGB && bitDepth == 8) {
-        format = EPixelFormat::Rgb8;
-    } else if (colourType == PNG_COLOR_TYPE_RGB_ALPHA && bitDepth == 8) {
-        format = EPixelFormat::Rgba8;
-    } else {
+    if (!FormatOfPng(colourType, bitDepth, &format)) {
         std::snprintf(ctx.szError, sizeof ctx.szError,
                       "unsupported pixel layout (colour type %d, %d bits)", colourType, bitDepth);
         png_destroy_read_struct(&png, &info, nullptr);
         *err = ctx.szError;
         return false;
     }
-    if (bitDepth == 16 && IsLittleEndianHost()) {
-        png_set_swap(png);
-    }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const size_t stride = size_t(w) * size_t(BytesPerPixel(format));
-    if (png_get_rowbytes(png, info) != stride) {
-        png_error(png, "unexpected row size");
-    }
-    out->data.resize(stride * h);
-    ctx.rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) {
-        ctx.rows[y] = out->data.data() + size_t(y) * stride;
-    }
-    png_read_image(png, ctx.rows.data());
-    png_read_end(png, nullptr);
+    ReadPixels(png, info, format, ctx, out);
     png_destroy_read_struct(&png, &info, nullptr);
-    out->width = int(w);
-    out->height = int(h);
-    out->format = format;
     return true;
 }
 

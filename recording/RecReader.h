@@ -2,22 +2,15 @@
 // every image decoded. Anything wrong is one line naming the file and the frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recording/RecFormat.h"
 #include "recording/RecPng.h"
 
 namespace rec {
-
-// The decoded images of one frame; each empty when the frame has none.
-struct FrameImages {
-    Image image;
-    Image grey;
-    Image colour;
-    Image small;
-    Image small8;
-};
 
 class CRecording {
 public:
@@ -36,8 +29,12 @@ public:
     bool LoadImages(size_t i, FrameImages* out, std::string* err) const;
 
 private:
-    bool LoadOne(const FrameRecord& fr, const std::string& name, int width, int height,
-                 EPixelFormat format, Image* out, std::string* err) const;
+    bool ReadSession(std::string* err);
+    // Every whole line of frames.jsonl.
+    bool ReadLines(std::string* err);
+    // One line, numbered lineNo of the file at path: a call or the next frame.
+    bool TakeLine(std::string_view line, const std::string& path, int64_t lineNo, std::string* err);
+    bool LoadOne(const FrameRecord& fr, EImageKind kind, Image* out, std::string* err) const;
 
     std::string m_strFolder;
     SessionRecord m_session;

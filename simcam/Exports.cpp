@@ -34,12 +34,6 @@ void AnnounceOnce() {
     }();
 }
 
-simcam::CSimCamera& Camera() {
-    AnnounceOnce();
-    static simcam::CSimCamera camera;
-    return camera;
-}
-
 // With ZOLVCAM_TRACE=1 the connection's life is told on standard error, one line per call, so a
 // test can see that the host opened and closed it.
 void Trace(const char* call) {
@@ -51,27 +45,24 @@ void Trace(const char* call) {
     }
 }
 
-#if defined(ZOLV_HAVE_PLAYBACK)
-// ZOLVCAM_PLAYBACK naming a recording: the recorded answers take the simulation's place.
-simcam::CPlaybackCamera& Player() {
+// The camera every entry answers for, chosen on first use: a recording's playback when
+// ZOLVCAM_PLAYBACK names one, the simulation otherwise.
+simcam::CSimStream& Camera() {
     AnnounceOnce();
-    static simcam::CPlaybackCamera player;
-    return player;
+#if defined(ZOLV_HAVE_PLAYBACK)
+    if (simcam::PlaysRecording()) {
+        static simcam::CPlaybackCamera s_player;
+        return s_player;
+    }
+#endif
+    static simcam::CSimCamera s_camera;
+    return s_camera;
 }
 
 template <typename F>
 auto Device(F f) {
-    if (simcam::PlaysRecording()) {
-        return f(Player());
-    }
     return f(Camera());
 }
-#else
-template <typename F>
-auto Device(F f) {
-    return f(Camera());
-}
-#endif
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "simcam/DepthCodes.h"
 
@@ -11,267 +13,96 @@ namespace simcam {
 
 namespace {
 
-// The camera whose worker runs on this thread, if any: calls the host makes from inside
-// post() must not wait for that very thread.
-thread_local const CSimCamera* t_pWorkerOf = nullptr;
-
 void ClearPeakInfo(void* peakInfo) {
     std::memset(peakInfo, 0, sizeof(PeakInfo));
 }
 
 }  // namespace
 
-CSimCamera::CSimCamera() = default;
-
 CSimCamera::CSimCamera(CSettingsReader::Lookup lookup, CSettingsReader::Warn warn)
-    : m_reader(std::move(lookup), std::move(warn)) {}
+    : CSimStream(std::move(lookup), std::move(warn)) {}
 
 CSimCamera::~CSimCamera() {
-    // Unloaded while streaming: the worker is stopped here, unless a running worker keeps the
-    // library loaded (Windows). Then it has left our code by now, and waiting for its exit
-    // could only deadlock on the loader lock that the exit needs.
-    if (WorkerKeepsLibraryLoaded()) {
-        return;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    if (!OnWorkerThread()) {
-        JoinWorker();
-    }
+    EndStream();
 }
 
-bool CSimCamera::OnWorkerThread() const {
-    return t_pWorkerOf == this;
+bool CSimCamera::CanOpen() {
+    std::lock_guard<std::mutex> lock(m_mx);
+    return CameraPresent(SteadyClock::now());
 }
 
-void CSimCamera::ThreadMain(void* self) {
-    static_cast<CSimCamera*>(self)->WorkerLoop();
-}
-
-void CSimCamera::JoinWorker() {
-    if (!m_worker.IsJoinable()) {
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-    }
-    m_cv.notify_all();
-    m_worker.Join();
-}
-
-void CSimCamera::Unplug(SteadyClock::time_point now) {
-    m_bUnplugged = true;
-    m_bCameraAway = true;
-    m_tAwaySince = now;
-    m_nReplugAfterS = m_settings.nReplugAfterS;
-}
-
-bool CSimCamera::CameraPresent(SteadyClock::time_point now) {
-    if (m_bCameraAway && m_nReplugAfterS >= 0 &&
-        now - m_tAwaySince >= std::chrono::seconds(m_nReplugAfterS)) {
-        m_bCameraAway = false;
-    }
-    return !m_bCameraAway;
-}
-
-void CSimCamera::WorkerLoop() {
-    t_pWorkerOf = this;
-    using Clock = SteadyClock;
-    std::unique_lock<std::mutex> lock(m_mx);
-    const auto period = std::chrono::nanoseconds(1000000000LL / m_settings.nFps);
-    auto next = Clock::now() + period;
-    for (;;) {
-        m_cv.wait_until(lock, next, [this] { return m_bStop; });
-        if (m_bStop) {
-            break;
-        }
-        if (m_settings.nUnplugAfter >= 0 && m_nProduced >= m_settings.nUnplugAfter) {
-            Unplug(Clock::now());  // the camera is gone: no more frames, no more messages
-            break;
-        }
-        const SimParams params = m_params;
-        const uint32_t index = m_nNextIndex++;
-        FrameSlot* back = m_pBack.get();
-        lock.unlock();
-
-        if (m_pSource) {
-            if (!m_pSource->Render(index, back->depth.data())) {
-                lock.lock();
-                Unplug(Clock::now());  // the folder cannot be played any more
-                break;
-            }
-        } else {
-            m_pScene->Render(index, params, back->depth.data(), nullptr);
-        }
-        m_pTracker->Track(back->depth.data(), params, &back->track);
-        back->nIndex = index;
-
-        lock.lock();
-        std::swap(m_pBack, m_pReady);
-        m_bReadyFresh = true;
-        ++m_nProduced;
-        const bool bPost = !m_bStop;
-        const ZolvMessagePort port = m_port;
-        const unsigned int message = m_nMessage;
-        lock.unlock();
-        if (bPost && port.post != nullptr) {
-            port.post(port.context, message);
-        }
-        lock.lock();
-
-        next += period;
-        const auto now = Clock::now();
-        if (now > next + period) {
-            next = now;  // fell behind: carry on from now instead of catching up in a burst
-        }
-    }
-}
-
-int CSimCamera::IsConnected() {
-    {
-        std::lock_guard<std::mutex> lock(m_mx);
-        const bool bPresent = CameraPresent(SteadyClock::now());
-        if (m_bInit) {
-            // A camera plugged back in is reported as soon as it is there, though the
-            // connection that lost it stays lost until the host opens a new one.
-            return (m_settings.nConnected != 0 && bPresent) ? 1 : 0;
-        }
-        if (!bPresent) {
-            return 0;
-        }
-    }
-    const std::string playback = m_reader.ReadPlayback();
-    if (!playback.empty() && !OpenDepthSource(playback, m_reader.ReadPlaybackUnit())) {
-        return 0;
-    }
-    return m_reader.ReadConnected();
-}
-
-int CSimCamera::Init(void* window, unsigned int message, void* buf0, void* buf1, void* buf2,
-                     int camMode) {
-    if (OnWorkerThread()) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    JoinWorker();
-    {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bInit = false;
-        m_port = {};
-        if (!CameraPresent(SteadyClock::now())) {
-            return 0;  // unplugged: nothing to open until it is back
-        }
-    }
-    ZolvMessagePort port{};
-    if (!PortFromWindowArg(window, &port)) {
-        return 0;
-    }
-    const SimSettings settings = m_reader.ReadAll();
+bool CSimCamera::Prepare(const SimSettings& settings) {
     if (settings.nConnected == 0 || settings.nInitResult == 0) {
-        return 0;
+        return false;
     }
     std::shared_ptr<CDepthSource> source;
     if (!settings.strPlayback.empty()) {
         source = OpenDepthSource(settings.strPlayback, settings.fPlaybackUnit);
         if (!source) {
-            return 0;
+            return false;
         }
     }
-    for (std::unique_ptr<FrameSlot>* slot : {&m_pBack, &m_pReady, &m_pFetched}) {
-        if (!*slot) {
-            slot->reset(new (std::nothrow) FrameSlot);
-            if (!*slot) {
-                return 0;
-            }
-        }
+    if (!m_pFrames) {
+        m_pFrames.reset(new (std::nothrow) std::array<FrameSlot, kSlots>);
     }
     m_pScene.reset(new (std::nothrow) CSimScene(settings.eScene, settings.nSeed));
     m_pSource = std::move(source);
     if (!m_pTracker) {
         m_pTracker.reset(new (std::nothrow) CTracker);
     }
-    if (!m_pScene || !m_pTracker) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(m_mx);
-    m_settings = settings;
     m_params = SimParams{};
     m_bQvga = false;
     m_nSavingMode = 0;
-    m_nCamMode = camMode;
-    m_port = port;
-    m_nMessage = message;
-    m_buffers = {buf0, buf1, buf2};
-    m_bStop = false;
-    m_bUnplugged = false;
-    if (settings.nUnplugAfter == 0) {
-        Unplug(SteadyClock::now());
-    }
     m_nNextIndex = 0;
-    m_nProduced = 0;
-    m_bReadyFresh = false;
-    m_bHasFetched = false;
-    m_bPeakLatched = false;
-    m_bInit = true;
-    return 1;
+    return m_pFrames && m_pScene && m_pTracker;
 }
 
-int CSimCamera::Exit() {
-    if (OnWorkerThread()) {
-        // Called from inside post(): the worker sees the flag as soon as post returns and
-        // stops; the next Init, Exit or Start from another thread joins it.
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-        return 1;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    JoinWorker();
-    std::lock_guard<std::mutex> lock(m_mx);
-    const bool bWas = m_bInit;
-    m_bInit = false;
-    m_port = {};
-    m_buffers = {};
-    m_bReadyFresh = false;
-    m_bHasFetched = false;
-    m_bPeakLatched = false;
-    return bWas ? 1 : 0;
+CSimStream::SteadyClock::duration CSimCamera::Period() const {
+    return std::chrono::nanoseconds(1000000000LL / Settings().nFps);
 }
 
-int CSimCamera::Start() {
-    if (OnWorkerThread()) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    if (m_worker.IsJoinable()) {
-        std::lock_guard<std::mutex> lock(m_mx);
-        if (!m_bStop && !m_bUnplugged) {
-            return 1;  // already streaming
+CSimStream::FrameTurn CSimCamera::NextFrame() {
+    m_renderParams = m_params;
+    return FrameTurn{m_nNextIndex++, Period()};
+}
+
+CSimStream::SteadyClock::duration CSimCamera::LeadIn() const {
+    return Period();
+}
+
+bool CSimCamera::Render(uint64_t frame, int slot) {
+    FrameSlot& back = (*m_pFrames)[size_t(slot)];
+    const auto index = static_cast<uint32_t>(frame);
+    if (m_pSource) {
+        if (!m_pSource->Render(index, back.depth.data())) {
+            return false;  // the folder cannot be played any more
         }
+    } else {
+        m_pScene->Render(index, m_renderParams, back.depth.data(), nullptr);
     }
-    JoinWorker();  // a worker that stopped itself or lost the camera
+    m_pTracker->Track(back.depth.data(), m_renderParams, &back.track);
+    back.nIndex = index;
+    return true;
+}
+
+int CSimCamera::IsConnected() {
     {
         std::lock_guard<std::mutex> lock(m_mx);
-        if (!m_bInit || m_bUnplugged || m_settings.nConnected == 0) {
+        const bool bPresent = CameraPresent(SteadyClock::now());
+        if (IsOpen()) {
+            // A camera plugged back in is reported as soon as it is there, though the
+            // connection that lost it stays lost until the host opens a new one.
+            return (Settings().nConnected != 0 && bPresent) ? 1 : 0;
+        }
+        if (!bPresent) {
             return 0;
         }
-        m_bStop = false;
     }
-    if (!m_worker.Start(&CSimCamera::ThreadMain, this)) {
+    const std::string playback = Reader().ReadPlayback();
+    if (!playback.empty() && !OpenDepthSource(playback, Reader().ReadPlaybackUnit())) {
         return 0;
     }
-    return 1;
-}
-
-int CSimCamera::Stop() {
-    if (OnWorkerThread()) {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-        return 1;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    JoinWorker();
-    std::lock_guard<std::mutex> lock(m_mx);
-    return m_bInit ? 1 : 0;
+    return Reader().ReadConnected();
 }
 
 int CSimCamera::SetDepthRange(int nearMm, int farMm) {
@@ -279,7 +110,7 @@ int CSimCamera::SetDepthRange(int nearMm, int farMm) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!m_bInit) {
+    if (!IsOpen()) {
         return 0;
     }
     m_params.nRangeNearMm = nearMm;
@@ -294,7 +125,7 @@ int CSimCamera::SetResolution(int width, int height) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!m_bInit) {
+    if (!IsOpen()) {
         return 0;
     }
     m_bQvga = bQvga;
@@ -306,7 +137,7 @@ int CSimCamera::SetZoom(int zoom) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!m_bInit) {
+    if (!IsOpen()) {
         return 0;
     }
     m_params.nZoom = zoom;
@@ -315,7 +146,7 @@ int CSimCamera::SetZoom(int zoom) {
 
 int CSimCamera::SetEnableNear(int enable) {
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!m_bInit) {
+    if (!IsOpen()) {
         return 0;
     }
     m_params.bNearMode = enable != 0;
@@ -324,23 +155,11 @@ int CSimCamera::SetEnableNear(int enable) {
 
 int CSimCamera::SetSavingMode(int mode) {
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!m_bInit) {
+    if (!IsOpen()) {
         return 0;
     }
     m_nSavingMode = mode != 0 ? 1 : 0;
     return 1;
-}
-
-void CSimCamera::LatchNewest() {
-    if (m_bReadyFresh) {
-        std::swap(m_pReady, m_pFetched);
-        m_bReadyFresh = false;
-        m_bHasFetched = true;
-    }
-}
-
-bool CSimCamera::FrameUsable() const {
-    return m_bInit && !m_bUnplugged;
 }
 
 int CSimCamera::GetImage(void* buffer, int mode, int* out) {
@@ -348,18 +167,12 @@ int CSimCamera::GetImage(void* buffer, int mode, int* out) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!FrameUsable()) {
+    if (!FrameUsable() || !Fetch()) {
         return 0;
     }
-    if (!m_bHasFetched) {
-        LatchNewest();
-    }
-    if (!m_bHasFetched) {
-        return 0;
-    }
-    WriteSourceImage(m_pFetched->depth.data(), m_bQvga, static_cast<uint8_t*>(buffer));
+    WriteSourceImage(Fetched().depth.data(), m_bQvga, static_cast<uint8_t*>(buffer));
     if (out != nullptr) {
-        *out = static_cast<int>(m_pFetched->nIndex);
+        *out = static_cast<int>(Fetched().nIndex);
     }
     return 1;
 }
@@ -386,19 +199,12 @@ unsigned short* CSimCamera::GetSmallImageW(int* width, int* height) {
     std::lock_guard<std::mutex> lock(m_mx);
     *width = 0;
     *height = 0;
-    if (!FrameUsable()) {
-        return nullptr;
-    }
-    if (!m_bPeakLatched) {
-        LatchNewest();
-    }
-    m_bPeakLatched = false;
-    if (!m_bHasFetched) {
+    if (!FrameUsable() || !FetchForSmallImage()) {
         return nullptr;
     }
     *width = kSmallWidth;
     *height = kSmallHeight;
-    return m_pFetched->depth.data();
+    return Fetched().depth.data();
 }
 
 unsigned char* CSimCamera::GetSmallImage(int* width, int* height) {
@@ -408,16 +214,10 @@ unsigned char* CSimCamera::GetSmallImage(int* width, int* height) {
     std::lock_guard<std::mutex> lock(m_mx);
     *width = 0;
     *height = 0;
-    if (!FrameUsable()) {
+    if (!FrameUsable() || !Fetch()) {
         return nullptr;
     }
-    if (!m_bHasFetched) {
-        LatchNewest();
-    }
-    if (!m_bHasFetched) {
-        return nullptr;
-    }
-    FrameSlot& f = *m_pFetched;
+    FrameSlot& f = Fetched();
     for (int p = 0; p < kSmallPixels; ++p) {
         f.codes[p] = QvgaCodeOf(f.depth[p]);
     }
@@ -428,10 +228,10 @@ unsigned char* CSimCamera::GetSmallImage(int* width, int* height) {
 
 int CSimCamera::IsNearObject() {
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!FrameUsable() || !m_bHasFetched) {
+    if (!FrameUsable() || !HasFetched()) {
         return 0;
     }
-    const TrackResult& t = m_pFetched->track;
+    const TrackResult& t = Fetched().track;
     for (int i = 0; i < std::clamp(t.nCount, 0, kMaxObjects); ++i) {
         if (t.obj[i].peak.z < static_cast<float>(kNearObjectMm)) {
             return 1;
@@ -449,14 +249,12 @@ int CSimCamera::GetPeakPos(void* peakInfo) {
         ClearPeakInfo(peakInfo);
         return 0;
     }
-    LatchNewest();
-    m_bPeakLatched = true;
-    if (!m_bHasFetched) {
+    if (!FetchForPeak()) {
         ClearPeakInfo(peakInfo);
         return 0;
     }
-    FillPeakInfo(m_pFetched->track, static_cast<PeakInfo*>(peakInfo));
-    return m_pFetched->track.nCount;
+    FillPeakInfo(Fetched().track, static_cast<PeakInfo*>(peakInfo));
+    return Fetched().track.nCount;
 }
 
 int CSimCamera::GetObject(void* rects, int capacity) {
@@ -464,10 +262,10 @@ int CSimCamera::GetObject(void* rects, int capacity) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!FrameUsable() || !m_bHasFetched) {
+    if (!FrameUsable() || !HasFetched()) {
         return 0;
     }
-    const TrackResult& t = m_pFetched->track;
+    const TrackResult& t = Fetched().track;
     const int n = std::min(std::clamp(t.nCount, 0, kMaxObjects), capacity);
     auto* out = static_cast<unsigned char*>(rects);
     for (int i = 0; i < n; ++i) {
@@ -488,11 +286,11 @@ int CSimCamera::GetDeviceInfo(int, int* twoInts) {
 int CSimCamera::GetPType(int) {
     {
         std::lock_guard<std::mutex> lock(m_mx);
-        if (m_bInit) {
-            return m_settings.nPType;
+        if (IsOpen()) {
+            return Settings().nPType;
         }
     }
-    return m_reader.ReadPType();
+    return Reader().ReadPType();
 }
 
 }  // namespace simcam

@@ -1,17 +1,20 @@
 #include "simcam/SimPlaybackCamera.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
+#include <utility>
 
+#include "camera/PeakRefetch.h"
 #include "camera/Records.h"
 
 namespace simcam {
 
 namespace {
-
-thread_local const CPlaybackCamera* t_pWorkerOf = nullptr;
 
 // The period a looping recording takes from its last frame back to its first: its frames'
 // mean spacing.
@@ -31,26 +34,18 @@ void SayPlaybackFailed(const std::string& why) {
 
 }  // namespace
 
-CPlaybackCamera::CPlaybackCamera() = default;
-
 CPlaybackCamera::~CPlaybackCamera() {
-    if (WorkerKeepsLibraryLoaded()) {
-        return;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    if (!OnWorkerThread()) {
-        JoinWorker();
-    }
+    EndStream();
 }
 
 bool CPlaybackCamera::Recording() {
-    // Called under m_mxLife or m_mx only by the host's threads; the worker uses m_pRec, set
-    // before it starts.
+    // Called under the life lock or m_mx only by the host's threads; the worker uses m_pRec,
+    // set before it starts.
     static std::mutex s_mx;
     std::lock_guard<std::mutex> lock(s_mx);
     if (!m_bOpened) {
         m_bOpened = true;
-        const std::string folder = m_reader.ReadPlayback();
+        const std::string folder = Reader().ReadPlayback();
         auto opened = std::make_shared<rec::CRecording>();
         std::string err;
         if (opened->Open(folder, true, &err)) {
@@ -62,90 +57,56 @@ bool CPlaybackCamera::Recording() {
     return m_pRec != nullptr;
 }
 
-bool CPlaybackCamera::OnWorkerThread() const {
-    return t_pWorkerOf == this;
+bool CPlaybackCamera::CanOpen() {
+    return Recording();
 }
 
-void CPlaybackCamera::ThreadMain(void* self) {
-    static_cast<CPlaybackCamera*>(self)->WorkerLoop();
+bool CPlaybackCamera::Prepare(const SimSettings&) {
+    if (!m_pFrames) {
+        m_pFrames.reset(new (std::nothrow) std::array<PlayFrame, kSlots>);
+    }
+    m_nNext = 0;
+    return m_pFrames != nullptr;
 }
 
-void CPlaybackCamera::JoinWorker() {
-    if (!m_worker.IsJoinable()) {
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-    }
-    m_cv.notify_all();
-    m_worker.Join();
+CSimStream::FrameTurn CPlaybackCamera::NextFrame() {
+    const size_t index = m_nNext;
+    m_nNext = (m_nNext + 1) % m_pRec->Frames().size();
+    return FrameTurn{index, GapAfter(index)};
 }
 
-double CPlaybackCamera::GapAfter(size_t i) const {
-    if (m_settings.bFpsGiven) {
-        return 1000.0 / m_settings.nFps;
-    }
+CSimStream::SteadyClock::duration CPlaybackCamera::LeadIn() const {
+    return SteadyClock::duration::zero();  // the first recorded frame comes at once
+}
+
+CSimStream::SteadyClock::duration CPlaybackCamera::GapAfter(size_t i) const {
+    double ms = 0.0;
     const auto& frames = m_pRec->Frames();
-    if (i + 1 < frames.size()) {
-        return frames[i + 1].fTimeMs - frames[i].fTimeMs;
+    if (Settings().bFpsGiven) {
+        ms = 1000.0 / Settings().nFps;
+    } else if (i + 1 < frames.size()) {
+        ms = frames[i + 1].fTimeMs - frames[i].fTimeMs;
+    } else {
+        ms = MeanGapMs(*m_pRec);
     }
-    return MeanGapMs(*m_pRec);
+    return std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double, std::milli>(std::max(0.0, ms)));
 }
 
-void CPlaybackCamera::WorkerLoop() {
-    t_pWorkerOf = this;
-    using Clock = SteadyClock;
-    std::unique_lock<std::mutex> lock(m_mx);
-    auto next = Clock::now();
-    for (;;) {
-        m_cv.wait_until(lock, next, [this] { return m_bStop; });
-        if (m_bStop) {
-            break;
-        }
-        if (m_settings.nUnplugAfter >= 0 && m_nProduced >= m_settings.nUnplugAfter) {
-            m_bUnplugged = true;
-            break;
-        }
-        const size_t index = m_nNext;
-        m_nNext = (m_nNext + 1) % m_pRec->Frames().size();
-        PlayFrame* back = m_pBack.get();
-        lock.unlock();
-
-        std::string err;
-        const bool ok = m_pRec->LoadImages(index, &back->images, &err);
-        back->nIndex = index;
-        back->bNearAsked = false;
-        back->bPeakGiven = false;
-        back->bPeak2Given = false;
-
-        lock.lock();
-        if (!ok) {
-            // The folder changed under the stream: the camera is gone.
-            SayPlaybackFailed(err);
-            m_bUnplugged = true;
-            break;
-        }
-        std::swap(m_pBack, m_pReady);
-        m_bReadyFresh = true;
-        ++m_nProduced;
-        const bool bPost = !m_bStop;
-        const ZolvMessagePort port = m_port;
-        const unsigned int message = m_nMessage;
-        lock.unlock();
-        if (bPost && port.post != nullptr) {
-            port.post(port.context, message);
-        }
-        lock.lock();
-
-        const auto gap = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double, std::milli>(std::max(0.0, GapAfter(index))));
-        next += gap;
-        const auto now = Clock::now();
-        if (now > next + gap) {
-            next = now;  // fell behind: carry on from now instead of catching up in a burst
-        }
+bool CPlaybackCamera::Render(uint64_t frame, int slot) {
+    PlayFrame& back = (*m_pFrames)[size_t(slot)];
+    const auto index = size_t(frame);
+    std::string err;
+    const bool ok = m_pRec->LoadImages(index, &back.images, &err);
+    back.nIndex = index;
+    back.bNearAsked = false;
+    back.nNearAnswer = 0;
+    back.bPeakGiven = false;
+    back.bPeak2Given = false;
+    if (!ok) {
+        SayPlaybackFailed(err);  // the folder changed under the stream: the camera is gone
     }
+    return ok;
 }
 
 int CPlaybackCamera::IsConnected() {
@@ -153,107 +114,13 @@ int CPlaybackCamera::IsConnected() {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    return m_bUnplugged ? 0 : 1;
-}
-
-int CPlaybackCamera::Init(void* window, unsigned int message, void*, void*, void*, int) {
-    if (OnWorkerThread()) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    JoinWorker();
-    {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bInit = false;
-        m_port = {};
-    }
-    if (!Recording()) {
-        return 0;
-    }
-    ZolvMessagePort port{};
-    if (!PortFromWindowArg(window, &port)) {
-        return 0;
-    }
-    const SimSettings settings = m_reader.ReadAll();
-    for (std::unique_ptr<PlayFrame>* slot : {&m_pBack, &m_pReady, &m_pFetched}) {
-        if (!*slot) {
-            slot->reset(new (std::nothrow) PlayFrame);
-            if (!*slot) {
-                return 0;
-            }
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_mx);
-    m_settings = settings;
-    m_port = port;
-    m_nMessage = message;
-    m_bStop = false;
-    m_bUnplugged = settings.nUnplugAfter == 0;
-    m_nNext = 0;
-    m_nProduced = 0;
-    m_bReadyFresh = false;
-    m_bHasFetched = false;
-    m_bPeakLatched = false;
-    m_bInit = true;
-    return 1;
-}
-
-int CPlaybackCamera::Exit() {
-    if (OnWorkerThread()) {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-        return 1;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    JoinWorker();
-    std::lock_guard<std::mutex> lock(m_mx);
-    const bool bWas = m_bInit;
-    m_bInit = false;
-    m_port = {};
-    m_bReadyFresh = false;
-    m_bHasFetched = false;
-    m_bPeakLatched = false;
-    return bWas ? 1 : 0;
-}
-
-int CPlaybackCamera::Start() {
-    if (OnWorkerThread()) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    if (m_worker.IsJoinable()) {
-        std::lock_guard<std::mutex> lock(m_mx);
-        if (!m_bStop && !m_bUnplugged) {
-            return 1;
-        }
-    }
-    JoinWorker();
-    {
-        std::lock_guard<std::mutex> lock(m_mx);
-        if (!m_bInit || m_bUnplugged) {
-            return 0;
-        }
-        m_bStop = false;
-    }
-    return m_worker.Start(&CPlaybackCamera::ThreadMain, this) ? 1 : 0;
-}
-
-int CPlaybackCamera::Stop() {
-    if (OnWorkerThread()) {
-        std::lock_guard<std::mutex> lock(m_mx);
-        m_bStop = true;
-        return 1;
-    }
-    std::lock_guard<std::mutex> life(m_mxLife);
-    JoinWorker();
-    std::lock_guard<std::mutex> lock(m_mx);
-    return m_bInit ? 1 : 0;
+    return IsUnplugged() ? 0 : 1;
 }
 
 // Settings cannot change what was recorded: they are accepted while a connection is open.
 int CPlaybackCamera::AcceptWhileOpen() {
     std::lock_guard<std::mutex> lock(m_mx);
-    return m_bInit ? 1 : 0;
+    return IsOpen() ? 1 : 0;
 }
 int CPlaybackCamera::SetDepthRange(int, int) {
     return AcceptWhileOpen();
@@ -271,26 +138,25 @@ int CPlaybackCamera::SetSavingMode(int) {
     return AcceptWhileOpen();
 }
 
-void CPlaybackCamera::LatchNewest() {
-    if (m_bReadyFresh) {
-        std::swap(m_pReady, m_pFetched);
-        m_bReadyFresh = false;
-        m_bHasFetched = true;
-    }
-}
-
 const rec::FrameRecord* CPlaybackCamera::Fetched() {
-    if (!m_bInit || m_bUnplugged) {
+    if (!FrameUsable() || !Fetch()) {
         return nullptr;
     }
-    if (!m_bHasFetched) {
-        LatchNewest();
-    }
-    return m_bHasFetched ? &m_pRec->Frames()[m_pFetched->nIndex] : nullptr;
+    return &m_pRec->Frames()[FetchedFrame().nIndex];
 }
 
-int CPlaybackCamera::WriteBuffer(const rec::BufferAnswer& answer, const rec::Image& image,
+const rec::BufferAnswer* CPlaybackCamera::FetchedBuffer(rec::EImageKind kind) {
+    const rec::FrameRecord* fr = Fetched();
+    if (fr == nullptr) {
+        return nullptr;
+    }
+    const rec::BufferAnswer& answer = fr->*rec::LayoutOf(kind).pBuffer;
+    return answer.bCalled ? &answer : nullptr;
+}
+
+int CPlaybackCamera::WriteBuffer(rec::EImageKind kind, const rec::BufferAnswer& answer,
                                  void* buffer) {
+    const rec::Image& image = FetchedFrame().images.*rec::LayoutOf(kind).pDecoded;
     auto* out = static_cast<uint8_t*>(buffer);
     std::memcpy(out, answer.header.data(), answer.header.size());
     if (!image.data.empty()) {
@@ -307,19 +173,32 @@ int CPlaybackCamera::WriteBuffer(const rec::BufferAnswer& answer, const rec::Ima
     return answer.nResult;
 }
 
+uint8_t* CPlaybackCamera::AnswerSmall(rec::EImageKind kind, int* width, int* height) {
+    const rec::FrameRecord* fr = Fetched();
+    const rec::ImageLayout& layout = rec::LayoutOf(kind);
+    if (fr == nullptr || !(fr->*layout.pSmall).bCalled) {
+        return nullptr;
+    }
+    const rec::SmallAnswer& answer = fr->*layout.pSmall;
+    *width = answer.nWidth;
+    *height = answer.nHeight;
+    rec::Image& image = FetchedFrame().images.*layout.pDecoded;
+    return answer.bNull || image.data.empty() ? nullptr : image.data.data();
+}
+
 int CPlaybackCamera::GetImage(void* buffer, int mode, int* out) {
     if (buffer == nullptr) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->image.bCalled || fr->image.nMode != mode) {
+    const rec::BufferAnswer* answer = FetchedBuffer(rec::EImageKind::Image);
+    if (answer == nullptr || answer->nMode != mode) {
         return 0;
     }
     if (out != nullptr) {
-        *out = fr->image.nOut;
+        *out = answer->nOut;
     }
-    return WriteBuffer(fr->image, m_pFetched->images.image, buffer);
+    return WriteBuffer(rec::EImageKind::Image, *answer, buffer);
 }
 
 int CPlaybackCamera::GetGrayImage(void* buffer) {
@@ -327,11 +206,8 @@ int CPlaybackCamera::GetGrayImage(void* buffer) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->grey.bCalled) {
-        return 0;
-    }
-    return WriteBuffer(fr->grey, m_pFetched->images.grey, buffer);
+    const rec::BufferAnswer* answer = FetchedBuffer(rec::EImageKind::Grey);
+    return answer != nullptr ? WriteBuffer(rec::EImageKind::Grey, *answer, buffer) : 0;
 }
 
 int CPlaybackCamera::GetColorImage(void* buffer) {
@@ -339,11 +215,8 @@ int CPlaybackCamera::GetColorImage(void* buffer) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->colour.bCalled) {
-        return 0;
-    }
-    return WriteBuffer(fr->colour, m_pFetched->images.colour, buffer);
+    const rec::BufferAnswer* answer = FetchedBuffer(rec::EImageKind::Colour);
+    return answer != nullptr ? WriteBuffer(rec::EImageKind::Colour, *answer, buffer) : 0;
 }
 
 int CPlaybackCamera::LoadZDTable(int* table, int qvga) {
@@ -366,23 +239,12 @@ unsigned short* CPlaybackCamera::GetSmallImageW(int* width, int* height) {
     std::lock_guard<std::mutex> lock(m_mx);
     *width = 0;
     *height = 0;
-    if (!m_bInit || m_bUnplugged) {
+    if (!FrameUsable()) {
         return nullptr;
     }
-    if (!m_bPeakLatched) {
-        LatchNewest();
-    }
-    m_bPeakLatched = false;
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->small.bCalled) {
-        return nullptr;
-    }
-    *width = fr->small.nWidth;
-    *height = fr->small.nHeight;
-    rec::Image& image = m_pFetched->images.small;
-    return fr->small.bNull || image.data.empty()
-               ? nullptr
-               : reinterpret_cast<unsigned short*>(image.data.data());
+    FetchForSmallImage();
+    // The decoded samples are 16-bit words in the host's order, in memory of new's alignment.
+    return reinterpret_cast<unsigned short*>(AnswerSmall(rec::EImageKind::Depth, width, height));
 }
 
 unsigned char* CPlaybackCamera::GetSmallImage(int* width, int* height) {
@@ -392,14 +254,7 @@ unsigned char* CPlaybackCamera::GetSmallImage(int* width, int* height) {
     std::lock_guard<std::mutex> lock(m_mx);
     *width = 0;
     *height = 0;
-    const rec::FrameRecord* fr = Fetched();
-    if (fr == nullptr || !fr->small8.bCalled) {
-        return nullptr;
-    }
-    *width = fr->small8.nWidth;
-    *height = fr->small8.nHeight;
-    rec::Image& image = m_pFetched->images.small8;
-    return fr->small8.bNull || image.data.empty() ? nullptr : image.data.data();
+    return AnswerSmall(rec::EImageKind::Small8, width, height);
 }
 
 int CPlaybackCamera::IsNearObject() {
@@ -408,8 +263,10 @@ int CPlaybackCamera::IsNearObject() {
     if (fr == nullptr) {
         return 0;
     }
-    m_pFetched->bNearAsked = true;
-    return fr->bNear ? fr->nNear : 0;
+    PlayFrame& f = FetchedFrame();
+    f.bNearAsked = true;
+    f.nNearAnswer = fr->bNear ? fr->nNear : 0;
+    return f.nNearAnswer;
 }
 
 int CPlaybackCamera::GetPeakPos(void* peakInfo) {
@@ -417,28 +274,31 @@ int CPlaybackCamera::GetPeakPos(void* peakInfo) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    if (!m_bInit || m_bUnplugged) {
+    if (!FrameUsable()) {
         std::memset(peakInfo, 0, sizeof(PeakInfo));
         return 0;
     }
-    // The recorded frame's second fetch (after ZOLV_IsNearObject) answers what the library
-    // answered then; any other call fetches the newest frame.
-    if (m_bHasFetched) {
-        PlayFrame& f = *m_pFetched;
+    // The viewer's second fetch of the frame (after ZOLV_IsNearObject, by the viewer's rule)
+    // answers what the library answered then; any other call fetches the newest frame.
+    if (HasFetched()) {
+        PlayFrame& f = FetchedFrame();
         const rec::FrameRecord& fr = m_pRec->Frames()[f.nIndex];
-        if (fr.bPeak2 && f.bPeakGiven && f.bNearAsked && !f.bPeak2Given) {
+        PeakInfo first{};
+        if (fr.bPeak) {
+            std::memcpy(&first, fr.peak.data(), sizeof first);
+        }
+        if (fr.bPeak2 && f.bPeakGiven && f.bNearAsked && !f.bPeak2Given &&
+            RefetchesPeak(f.nNearAnswer, first)) {
             f.bPeak2Given = true;
             std::memcpy(peakInfo, fr.peak2.data(), fr.peak2.size());
             return fr.nPeak2Result;
         }
     }
-    LatchNewest();
-    m_bPeakLatched = true;
-    if (!m_bHasFetched) {
+    if (!FetchForPeak()) {
         std::memset(peakInfo, 0, sizeof(PeakInfo));
         return 0;
     }
-    PlayFrame& f = *m_pFetched;
+    PlayFrame& f = FetchedFrame();
     const rec::FrameRecord& fr = m_pRec->Frames()[f.nIndex];
     f.bPeakGiven = true;
     if (!fr.bPeak) {
@@ -471,8 +331,8 @@ int CPlaybackCamera::GetDeviceInfo(int, int* twoInts) {
         return 0;
     }
     std::lock_guard<std::mutex> lock(m_mx);
-    if (m_bHasFetched && m_bInit) {
-        const rec::FrameRecord& fr = m_pRec->Frames()[m_pFetched->nIndex];
+    if (HasFetched() && IsOpen()) {
+        const rec::FrameRecord& fr = m_pRec->Frames()[FetchedFrame().nIndex];
         if (fr.bDeviceInfo) {
             twoInts[0] = fr.deviceInfo[0];
             twoInts[1] = fr.deviceInfo[1];

@@ -5,96 +5,60 @@
 // for it. ZOLVCAM_UNPLUG_AFTER ends the stream after that many frames, as it does live.
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
+#include <array>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <string>
 
-#include "camera/CameraApi.h"  // on Windows <windows.h>, whose GetObject macro renames the member
-#include "platform/MessagePort.h"
 #include "recording/RecReader.h"
-#include "simcam/SimSettings.h"
-#include "simcam/SimSystem.h"
+#include "simcam/SimStream.h"
 
 namespace simcam {
 
-class CPlaybackCamera {
+class CPlaybackCamera final : public CSimStream {
 public:
-    CPlaybackCamera();
-    ~CPlaybackCamera();
-    CPlaybackCamera(const CPlaybackCamera&) = delete;
-    CPlaybackCamera& operator=(const CPlaybackCamera&) = delete;
+    CPlaybackCamera() = default;
+    ~CPlaybackCamera() override;
 
-    int IsConnected();
-    int Init(void* window, unsigned int message, void* buf0, void* buf1, void* buf2, int camMode);
-    int Exit();
-    int Start();
-    int Stop();
-    int SetDepthRange(int nearMm, int farMm);
-    int SetResolution(int width, int height);
-    int SetZoom(int zoom);
-    int SetEnableNear(int enable);
-    int SetSavingMode(int mode);
-    int GetImage(void* buffer, int mode, int* out);
-    int GetGrayImage(void* buffer);
-    int GetColorImage(void* buffer);
-    int LoadZDTable(int* table, int qvga);
-    unsigned short* GetSmallImageW(int* width, int* height);
-    unsigned char* GetSmallImage(int* width, int* height);
-    int IsNearObject();
-    int GetPeakPos(void* peakInfo);
-    int GetObject(void* rects, int capacity);
-    int GetDeviceInfo(int which, int* twoInts);
-    int GetPType(int which);
+    ZOLV_SIM_ANSWERS(, override)
 
 private:
     struct PlayFrame {
         size_t nIndex = 0;  // into the recording's frames
         rec::FrameImages images;
         bool bNearAsked = false;
+        int nNearAnswer = 0;
         bool bPeakGiven = false;
         bool bPeak2Given = false;
     };
-    using SteadyClock = std::chrono::steady_clock;
+
+    bool CanOpen() override;
+    bool Prepare(const SimSettings& settings) override;
+    FrameTurn NextFrame() override;
+    SteadyClock::duration LeadIn() const override;
+    bool Render(uint64_t frame, int slot) override;
+    // The wait from recorded frame i to the next one played. m_mx held.
+    SteadyClock::duration GapAfter(size_t i) const;
 
     // The recording, read and checked once per process; false when it cannot be played.
     bool Recording();
-    static void ThreadMain(void* self);
-    void WorkerLoop();
-    bool OnWorkerThread() const;
-    void JoinWorker();
     int AcceptWhileOpen();
-    void LatchNewest();                 // m_mx held
-    const rec::FrameRecord* Fetched();  // m_mx held: the fetched frame, latching one if none
-    int WriteBuffer(const rec::BufferAnswer& answer, const rec::Image& image, void* buffer);
-    // Milliseconds from frame i to the next one played.
-    double GapAfter(size_t i) const;
+    // The fetched frame and its record, fetching one if none was; null when there is none.
+    // m_mx held.
+    const rec::FrameRecord* Fetched();
+    PlayFrame& FetchedFrame() { return (*m_pFrames)[size_t(FetchedSlot())]; }
+    // The fetched frame's answer of a frame buffer's entry; null when there is none. m_mx held.
+    const rec::BufferAnswer* FetchedBuffer(rec::EImageKind kind);
+    // The answer written into the host's buffer: header, pixels blue first. m_mx held.
+    int WriteBuffer(rec::EImageKind kind, const rec::BufferAnswer& answer, void* buffer);
+    // The fetched frame's small image of kind: its size into width and height and its pixels,
+    // null when the recorded library gave none. m_mx held.
+    uint8_t* AnswerSmall(rec::EImageKind kind, int* width, int* height);
 
     std::shared_ptr<const rec::CRecording> m_pRec;
     bool m_bOpened = false;
-    CSettingsReader m_reader;
 
-    std::mutex m_mxLife;
-    std::mutex m_mx;
-    std::condition_variable m_cv;
-    CWorkerThread m_worker;
-    bool m_bInit = false;
-    bool m_bStop = false;
-    bool m_bUnplugged = false;
-    SimSettings m_settings;
-    ZolvMessagePort m_port{};
-    unsigned int m_nMessage = 0;
-    size_t m_nNext = 0;  // the next recorded frame to post
-    int64_t m_nProduced = 0;
-
-    std::unique_ptr<PlayFrame> m_pBack;
-    std::unique_ptr<PlayFrame> m_pReady;
-    std::unique_ptr<PlayFrame> m_pFetched;
-    bool m_bReadyFresh = false;
-    bool m_bHasFetched = false;
-    bool m_bPeakLatched = false;
+    size_t m_nNext = 0;  // the next recorded frame to post; m_mx held
+    std::unique_ptr<std::array<PlayFrame, kSlots>> m_pFrames;
 };
 
 }  // namespace simcam

@@ -34,7 +34,6 @@ void CTracker::Track(const uint16_t* depth, const SimParams& params, TrackResult
     }
     const int lo = TrackNear(params);
     const int hi = TrackFar(params);
-    auto inRange = [&](int p) { return depth[p] != 0 && depth[p] >= lo && depth[p] < hi; };
 
     // The last frame's labels are on the pixels it queued and nowhere else.
     for (int i = 0; i < m_nLabelled; ++i) {
@@ -52,46 +51,13 @@ void CTracker::Track(const uint16_t* depth, const SimParams& params, TrackResult
             seed += kScanRun - 1;
             continue;
         }
-        if (m_label[seed] != 0 || !inRange(seed)) {
+        if (m_label[seed] != 0 || depth[seed] == 0 || depth[seed] < lo || depth[seed] >= hi) {
             continue;
         }
-        // Flood fill over 8-neighbours that continue the same surface.
-        Region r;
-        r.nId = nextId++;
-        r.nStart = nQueued;
-        r.nMinMm = depth[seed];
-        m_label[seed] = r.nId;
-        m_queue[nQueued++] = seed;
-        for (int head = r.nStart; head < nQueued; ++head) {
-            const int p = m_queue[head];
-            const int x = p % kSmallWidth, y = p / kSmallWidth;
-            r.nMinMm = std::min<int>(r.nMinMm, depth[p]);
-            for (int ny = std::max(0, y - 1); ny <= std::min(kSmallHeight - 1, y + 1); ++ny) {
-                for (int nx = std::max(0, x - 1); nx <= std::min(kSmallWidth - 1, x + 1); ++nx) {
-                    const int q = ny * kSmallWidth + nx;
-                    if (m_label[q] == 0 && inRange(q) &&
-                        std::abs(int{depth[q]} - int{depth[p]}) <= kJoinStepMm) {
-                        m_label[q] = r.nId;
-                        m_queue[nQueued++] = q;
-                    }
-                }
-            }
-        }
-        r.nPixels = nQueued - r.nStart;
-        if (r.nPixels < kMinObjectPixels) {
-            continue;
-        }
-        // Keep the two regions with the nearest points, nearest first; ties keep scan order.
-        int at = nBest;
-        while (at > 0 && r.nMinMm < best[at - 1].nMinMm) {
-            --at;
-        }
-        if (at < kMaxObjects) {
-            for (int i = std::min(nBest, kMaxObjects - 1); i > at; --i) {
-                best[i] = best[i - 1];
-            }
-            best[at] = r;
-            nBest = std::min(nBest + 1, kMaxObjects);
+        const Region r = Fill(depth, lo, hi, seed, nextId++, nQueued);
+        nQueued = r.nStart + r.nPixels;
+        if (r.nPixels >= kMinObjectPixels) {
+            KeepNearest(best, &nBest, r);
         }
     }
     m_nLabelled = nQueued;
@@ -99,6 +65,64 @@ void CTracker::Track(const uint16_t* depth, const SimParams& params, TrackResult
     for (int i = 0; i < nBest; ++i) {
         Describe(depth, best[i], &out->obj[i]);
     }
+}
+
+CTracker::Region CTracker::Fill(const uint16_t* depth, int lo, int hi, int seed, int id,
+                                int nQueued) {
+    auto inRange = [&](int p) { return depth[p] != 0 && depth[p] >= lo && depth[p] < hi; };
+    // Flood fill over 8-neighbours that continue the same surface.
+    Region r;
+    r.nId = id;
+    r.nStart = nQueued;
+    r.nMinMm = depth[seed];
+    m_label[seed] = r.nId;
+    m_queue[nQueued++] = seed;
+    for (int head = r.nStart; head < nQueued; ++head) {
+        const int p = m_queue[head];
+        const int x = p % kSmallWidth, y = p / kSmallWidth;
+        r.nMinMm = std::min<int>(r.nMinMm, depth[p]);
+        for (int ny = std::max(0, y - 1); ny <= std::min(kSmallHeight - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(kSmallWidth - 1, x + 1); ++nx) {
+                const int q = ny * kSmallWidth + nx;
+                if (m_label[q] == 0 && inRange(q) &&
+                    std::abs(int{depth[q]} - int{depth[p]}) <= kJoinStepMm) {
+                    m_label[q] = r.nId;
+                    m_queue[nQueued++] = q;
+                }
+            }
+        }
+    }
+    r.nPixels = nQueued - r.nStart;
+    return r;
+}
+
+void CTracker::KeepNearest(Region* best, int* nBest, const Region& r) {
+    // The two regions with the nearest points, nearest first; ties keep scan order.
+    int at = *nBest;
+    while (at > 0 && r.nMinMm < best[at - 1].nMinMm) {
+        --at;
+    }
+    if (at < kMaxObjects) {
+        for (int i = std::min(*nBest, kMaxObjects - 1); i > at; --i) {
+            best[i] = best[i - 1];
+        }
+        best[at] = r;
+        *nBest = std::min(*nBest + 1, kMaxObjects);
+    }
+}
+
+float CTracker::NeighbourhoodMean(const uint16_t* depth, const Region& region, int x, int y) const {
+    int sum = 0, n = 0;
+    for (int ny = std::max(0, y - 1); ny <= std::min(kSmallHeight - 1, y + 1); ++ny) {
+        for (int nx = std::max(0, x - 1); nx <= std::min(kSmallWidth - 1, x + 1); ++nx) {
+            const int q = ny * kSmallWidth + nx;
+            if (m_label[q] == region.nId) {
+                sum += depth[q];
+                ++n;
+            }
+        }
+    }
+    return static_cast<float>(sum) / static_cast<float>(n);
 }
 
 void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObject* obj) const {
@@ -118,17 +142,7 @@ void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObje
         box.bottom = std::max<LONG>(box.bottom, y + 1);
         // The peak is judged on the mean of the region's pixels around it, so one noisy
         // sample cannot pull it across the object.
-        int sum = 0, n = 0;
-        for (int ny = std::max(0, y - 1); ny <= std::min(kSmallHeight - 1, y + 1); ++ny) {
-            for (int nx = std::max(0, x - 1); nx <= std::min(kSmallWidth - 1, x + 1); ++nx) {
-                const int q = ny * kSmallWidth + nx;
-                if (m_label[q] == region.nId) {
-                    sum += depth[q];
-                    ++n;
-                }
-            }
-        }
-        const float mean = static_cast<float>(sum) / static_cast<float>(n);
+        const float mean = NeighbourhoodMean(depth, region, x, y);
         // Equal neighbourhoods: the nearer sample itself, then scan order.
         if (mean < bestMean || (mean == bestMean && (depth[p] < depth[bestP] ||
                                                      (depth[p] == depth[bestP] && p < bestP)))) {
@@ -144,18 +158,22 @@ void CTracker::Describe(const uint16_t* depth, const Region& region, TrackedObje
                  bestMean};
     obj->center = {static_cast<float>(sumX / n), static_cast<float>(sumY / n),
                    static_cast<float>(sumZ / n)};
+    SpanBoxes(depth, region, bestMean, obj);
+}
 
+void CTracker::SpanBoxes(const uint16_t* depth, const Region& region, float peakMm,
+                         TrackedObject* obj) const {
     RECT hand{kSmallWidth, kSmallHeight, 0, 0};
     RECT front = hand;
-    const float handFar = bestMean + static_cast<float>(kHandSpanMm);
-    const float frontFar = bestMean + static_cast<float>(kFrontSpanMm);
+    const float handFar = peakMm + static_cast<float>(kHandSpanMm);
+    const float frontFar = peakMm + static_cast<float>(kFrontSpanMm);
     auto grow = [](RECT* box, int x, int y) {
         box->left = std::min<LONG>(box->left, x);
         box->top = std::min<LONG>(box->top, y);
         box->right = std::max<LONG>(box->right, x + 1);
         box->bottom = std::max<LONG>(box->bottom, y + 1);
     };
-    for (int i = region.nStart; i < region.nStart + n; ++i) {
+    for (int i = region.nStart; i < region.nStart + region.nPixels; ++i) {
         const int p = m_queue[i];
         const float d = static_cast<float>(depth[p]);
         if (d <= handFar) {

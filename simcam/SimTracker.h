@@ -55,7 +55,17 @@ private:
         int nMinMm = 0;
     };
 
+    // The region of seed, labelled id: 8-neighbours in [lo, hi) that continue the same
+    // surface, its pixels queued from m_queue[nQueued] on.
+    Region Fill(const uint16_t* depth, int lo, int hi, int seed, int id, int nQueued);
+    // r among the kMaxObjects regions with the nearest points so far, nearest first.
+    static void KeepNearest(Region* best, int* nBest, const Region& r);
     void Describe(const uint16_t* depth, const Region& region, TrackedObject* obj) const;
+    // The mean depth of the region's pixels in the 3 x 3 neighbourhood of (x, y).
+    float NeighbourhoodMean(const uint16_t* depth, const Region& region, int x, int y) const;
+    // The hand and front boxes: the region's pixels within their spans behind peakMm.
+    void SpanBoxes(const uint16_t* depth, const Region& region, float peakMm,
+                   TrackedObject* obj) const;
 
     std::vector<int32_t> m_label;
     std::vector<int32_t> m_queue;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "camera/CameraApi.h"
+#include "camera/CameraSession.h"
 #include "camera/Records.h"
 #include "platform/Clock.h"
 #include "platform/DrawContext.h"
@@ -35,21 +36,20 @@ protected:
         setenv("HOSTILECAM_RATE", "1000", 1);
     }
     void TearDown() override {
-        UnloadCameraLibrary(m_module);
+        UnloadCameraLibrary(m_session.Library());
         unsetenv("ZOLVCAM_FPS");
         unsetenv("ZOLVCAM_SCENE");
         unsetenv("HOSTILECAM_RATE");
     }
-    CModule m_module;
+    CCameraSession m_session{g_cam};
 };
 
 TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
-    ASSERT_TRUE(LoadCameraLibraryFrom(m_module, GetParam().dir));
+    ASSERT_TRUE(LoadCameraLibraryFrom(m_session.Library(), GetParam().dir));
     ASSERT_NE(g_cam.InitZolvCam, nullptr);
     ASSERT_NE(g_cam.ExitZolvCam, nullptr);
 
     FrameState state;
-    DepthTable table;
     for (FrameBufferPtr& fb : state.m_frameBuf) {
         fb = AllocFrameBuffer();
     }
@@ -61,11 +61,13 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
     CDeliveryQueue deliveries;
     auto port = std::make_unique<CMergingPort>(WM_FRAME_READY, deliveries.Scheduler());
 
-    ASSERT_NE(g_cam.InitZolvCam(port->Port(), WM_FRAME_READY, -1, 30, state.m_frameBuf[0].get(),
-                                state.m_frameBuf[1].get(), state.m_frameBuf[2].get(), 0),
-              0);
-    table.m_nZdType = g_cam.ZOLV_LoadZDTable(table.m_zdTable.data(), 0);
-    g_cam.ZOLV_StartCam(0);
+    // Opened and started the way the viewer does it.
+    FrameBuffer* const pBuf[3] = {state.m_frameBuf[0].get(), state.m_frameBuf[1].get(),
+                                  state.m_frameBuf[2].get()};
+    ASSERT_EQ(m_session.Open(port->Port(), WM_FRAME_READY, pBuf), CameraOpen::kOpened);
+    CameraSettings settings;
+    m_session.ApplySettings(settings);
+    m_session.Start(settings, clock.GetTickCount());
 
     // The window thread: every delivery is one frame. Views and the stream change on the way,
     // as a user would change them between frames.
@@ -76,16 +78,17 @@ TEST_P(FrameStreamTest, FramesFlowThroughTheViewerAndStopWithExit) {
         if (!port->TakePending()) {
             continue;
         }
-        RunFrame(g_cam, state, table, dc, items, clock);
+        RunFrame(g_cam, state, m_session.Table(), dc, items, clock);
         ++handled;
         state.view.m_bShowRaw = (handled / 10) % 2;
         state.view.m_bShowSegment = (handled / 20) % 2;
         state.pick.m_bPickPending = handled % 7 == 0;
         items.SetCheck(IDC_DEPTH_RGB, (handled / 5) % 2);
         if (handled % 16 == 0) {
-            g_cam.ZOLV_StopCam(0);
-            table.m_nZdType = g_cam.ZOLV_LoadZDTable(table.m_zdTable.data(), (handled / 16) % 2);
-            g_cam.ZOLV_StartCam(0);
+            // Restarted at the other resolution, with its depth table.
+            m_session.Stop();
+            settings.bQvga = (handled / 16) % 2;
+            m_session.Start(settings, clock.GetTickCount());
         }
     }
     EXPECT_LE(deliveries.MaxQueued(), 1) << "posts outran the window thread and piled up";

@@ -25,7 +25,7 @@ public:
     // The frame path's parts: buffers, view options, pick, trail, rate, small-image copy.
     FrameState m_frame;
     // The camera connection: the library's module, the stream, the watch, the depth table.
-    CCameraSession m_session;
+    CCameraSession m_session{g_cam};
     HICON m_hIcon;
     int m_nZoom = 50;
     // The depth tip: where the pointer last was over the dialog, whether it still is, whether a

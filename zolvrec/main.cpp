@@ -19,7 +19,10 @@
 // clang-format on
 #endif
 
-#include "pipeline/DepthPalette.h"
+#include "camera/Records.h"
+#include "pipeline/Colorize.h"
+#include "pipeline/Display.h"
+#include "platform/DrawContext.h"
 #include "recording/DepthFolder.h"
 #include "recording/RecFile.h"
 #include "recording/RecFormat.h"
@@ -31,8 +34,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitBad = 1;
 constexpr int kExitUsage = 2;
-// Depths from here on read as no measurement in the viewer's normal view.
-constexpr int kEndShownDepth = 8000;
 
 const char kUsage[] =
     "usage: zolvrec COMMAND FOLDER [OUTPUT]\n"
@@ -170,6 +171,63 @@ std::string Csv(float f) {
     return buf;
 }
 
+// The frame's line of tracking.csv: its tracking record's fields, as zolvrec --help names them.
+std::string TrackingRow(const rec::FrameRecord& fr) {
+    std::string csv;
+    const rec::PeakFields p = rec::DecodePeak(fr.peak);
+    char line[160];
+    std::snprintf(line, sizeof line, "%" PRId64 ",%.3f,%d,%d", fr.nFrame, fr.fTimeMs,
+                  fr.bPeak ? fr.nPeakResult : 0, fr.bNear ? fr.nNear : 0);
+    csv += line;
+    for (int k = 0; k < 2; ++k) {
+        csv += "," + std::to_string(p.valid[k]);
+        for (int c = 0; c < 3; ++c) {
+            csv += "," + Csv(p.peak[k][c]);
+        }
+        for (int c = 0; c < 3; ++c) {
+            csv += "," + Csv(p.center[k][c]);
+        }
+        for (int c = 0; c < 4; ++c) {
+            csv += "," + std::to_string(p.box[k][c]);
+        }
+        for (int c = 0; c < 4; ++c) {
+            csv += "," + std::to_string(p.area[k][c]);
+        }
+    }
+    csv += "," + std::to_string(fr.bObjects ? fr.nObjectsResult : 0) + "\n";
+    return csv;
+}
+
+// A frame's depth image as the viewer shows it, one pixel per sample: coloured by the normal
+// view (ColorizeDepth) and mirrored by the display step (ShowFrameMirrored).
+class CDepthPicture {
+public:
+    CDepthPicture() : m_pSource(AllocFrameBuffer()), m_pShown(AllocFrameBuffer()) {}
+    bool Ready() const { return m_pSource != nullptr && m_pShown != nullptr; }
+
+    // The picture of depth (16-bit samples, at most the frame buffer's pixel area).
+    const CClientImage& Draw(const rec::Image& depth) {
+        m_samples.resize(size_t(depth.width) * size_t(depth.height));
+        std::memcpy(m_samples.data(), depth.data.data(), m_samples.size() * 2);
+        // One sample per pixel: the colouring's block is the header's width over the image's.
+        m_pSource->header.biWidth = depth.width;
+        m_pSource->header.biHeight = depth.height;
+        PickState pick;
+        ColorizeDepth(*m_pSource, *m_pShown, PeakInfo{}, m_samples.data(), depth.width,
+                      depth.height, 0, ViewOptions{}, DepthTable{}, pick);
+        m_picture = CClientImage(depth.width, depth.height, COLORREF3{255, 255, 255});
+        CDrawContext dc(m_picture);
+        ShowFrameMirrored(dc, *m_pShown, RECT{0, 0, depth.width, depth.height});
+        return m_picture;
+    }
+
+private:
+    FrameBufferPtr m_pSource;
+    FrameBufferPtr m_pShown;
+    std::vector<uint16_t> m_samples;
+    CClientImage m_picture;
+};
+
 int Export(const std::string& folder, const std::string& out) {
     rec::CRecording r;
     if (!OpenOrSay(r, folder, true)) {
@@ -186,7 +244,11 @@ int Export(const std::string& folder, const std::string& out) {
         "area0_bottom,valid1,peak1_x,peak1_y,peak1_z,center1_x,center1_y,center1_z,box1_left,"
         "box1_top,box1_right,box1_bottom,area1_left,area1_top,area1_right,area1_bottom,objects\n";
     rec::FrameImages images;
-    std::vector<uint8_t> rgb;
+    CDepthPicture picture;
+    if (!picture.Ready()) {
+        std::fprintf(stderr, "zolvrec: not enough memory for the pictures\n");
+        return kExitBad;
+    }
     std::vector<uint8_t> png;
     int written = 0;
     for (size_t i = 0; i < r.Frames().size(); ++i) {
@@ -195,32 +257,13 @@ int Export(const std::string& folder, const std::string& out) {
             std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
             return kExitBad;
         }
-        const rec::Image& small = images.small;
-        if (!small.data.empty()) {
-            rgb.assign(size_t(small.width) * size_t(small.height) * 3, 0);
-            for (int y = 0; y < small.height; ++y) {
-                for (int x = 0; x < small.width; ++x) {
-                    uint16_t mm = 0;
-                    std::memcpy(
-                        &mm, small.data.data() + 2 * (size_t(y) * size_t(small.width) + size_t(x)),
-                        2);
-                    // Mirrored, as the viewer shows it: column 0 at the right edge.
-                    uint8_t* p = rgb.data() + 3 * (size_t(y) * size_t(small.width) +
-                                                   size_t(small.width - 1 - x));
-                    if (mm == 0 || mm >= kEndShownDepth) {
-                        p[0] = p[1] = p[2] = 255;
-                    } else {
-                        const PaletteEntry& e = DepthPalette[mm];
-                        p[0] = e.red;
-                        p[1] = e.green;
-                        p[2] = e.blue;
-                    }
-                }
-            }
+        const rec::Image& depth = images.*rec::LayoutOf(rec::EImageKind::Depth).pDecoded;
+        if (!depth.data.empty()) {
+            const CClientImage& shown = picture.Draw(depth);
             char name[64];
             std::snprintf(name, sizeof name, "depth_%06" PRId64 ".png", fr.nFrame);
-            if (!rec::EncodePng(rgb.data(), small.width, small.height, rec::EPixelFormat::Rgb8,
-                                false, 6, &png, &err) ||
+            if (!rec::EncodePng(shown.Data(), shown.Width(), shown.Height(),
+                                rec::EPixelFormat::Rgb8, true, 6, &png, &err) ||
                 !rec::WriteWholeFile(rec::JoinPath(out, name), png.data(), png.size(), false,
                                      &err)) {
                 std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
@@ -228,27 +271,7 @@ int Export(const std::string& folder, const std::string& out) {
             }
             ++written;
         }
-        const rec::PeakFields p = rec::DecodePeak(fr.peak);
-        char line[160];
-        std::snprintf(line, sizeof line, "%" PRId64 ",%.3f,%d,%d", fr.nFrame, fr.fTimeMs,
-                      fr.bPeak ? fr.nPeakResult : 0, fr.bNear ? fr.nNear : 0);
-        csv += line;
-        for (int k = 0; k < 2; ++k) {
-            csv += "," + std::to_string(p.valid[k]);
-            for (int c = 0; c < 3; ++c) {
-                csv += "," + Csv(p.peak[k][c]);
-            }
-            for (int c = 0; c < 3; ++c) {
-                csv += "," + Csv(p.center[k][c]);
-            }
-            for (int c = 0; c < 4; ++c) {
-                csv += "," + std::to_string(p.box[k][c]);
-            }
-            for (int c = 0; c < 4; ++c) {
-                csv += "," + std::to_string(p.area[k][c]);
-            }
-        }
-        csv += "," + std::to_string(fr.bObjects ? fr.nObjectsResult : 0) + "\n";
+        csv += TrackingRow(fr);
     }
     if (!rec::WriteWholeFile(rec::JoinPath(out, "tracking.csv"), csv.data(), csv.size(), false,
                              &err)) {

@@ -3,6 +3,7 @@
 // refused with its reason. The depth folder reader on the real hand sequence.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -227,6 +228,137 @@ TEST(RecFormat, ASessionOfAFutureVersionIsRefused) {
     ASSERT_TRUE(rec::ParseSession(rec::SessionToJson(s), &back, &err)) << err;
     EXPECT_EQ(back.zdTables[0].entries, s.zdTables[0].entries);
     EXPECT_EQ(back.calls["ZOLV_GetPType"].nResult, 1);
+}
+
+TEST(RecFormat, ASessionNamesItsBadPart) {
+    rec::SessionRecord s;
+    s.zdTables[1] = rec::ZdAnswer{256, std::vector<int32_t>(rec::kZdEntries, 7)};
+    s.calls["ZOLV_GetPType"] = rec::CallAnswer{{0}, 1, {}};
+    const std::string good = rec::SessionToJson(s);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"a call's answer", replaced("\"result\": 1", "\"result\": \"one\""),
+         "its call ZOLV_GetPType \"result\" is not a whole number"},
+        {"an unknown call", replaced("ZOLV_GetPType", "ZOLV_FormatDisk"), "names no entry"},
+        {"a table's entries", replaced("\"result\": 256", "\"result\": 256.5"),
+         "its depth table 1 \"result\""},
+        {"a third table", replaced("\"1\": {", "\"2\": {"), "other than \"0\" and \"1\""},
+        {"no frame count", replaced("\"frames\"", "\"frams\""), "has no \"frames\""},
+    };
+    for (const auto& c : cases) {
+        rec::SessionRecord back;
+        std::string err;
+        EXPECT_FALSE(rec::ParseSession(c.text, &back, &err)) << c.name;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    }
+}
+
+// Every kind of image a frame may have: its answer goes into the line under its field and
+// comes back, its file named in its own subfolder.
+TEST(RecLayout, EveryImageKindKeepsItsAnswer) {
+    rec::FrameRecord fr;
+    BITMAPINFOHEADER header{};
+    header.biWidth = 64;
+    header.biHeight = 48;
+    header.biBitCount = 24;
+    for (const rec::ImageLayout& k : rec::kImageLayouts) {
+        fr.calls.emplace_back(k.entry);
+        if (k.pBuffer != nullptr) {
+            rec::BufferAnswer& b = fr.*k.pBuffer;
+            b.bCalled = true;
+            std::memcpy(b.header.data(), &header, sizeof header);
+        } else {
+            rec::SmallAnswer& small = fr.*k.pSmall;
+            small.bCalled = true;
+            small.bNull = false;
+            small.nWidth = 32;
+            small.nHeight = 24;
+        }
+        rec::ImageFile(fr, k.eKind) = rec::FrameFileName(k.subfolder, 7);
+    }
+    const std::string line = rec::FrameToJsonLine(fr);
+    rec::ELineKind kind{};
+    rec::FrameRecord back;
+    rec::CallEvent call;
+    std::string err;
+    ASSERT_TRUE(rec::ParseLine(std::string_view(line).substr(0, line.size() - 1), &kind, &back,
+                               &call, &err))
+        << err;
+    for (const rec::ImageLayout& k : rec::kImageLayouts) {
+        EXPECT_NE(line.find(std::string("\"") + k.field + "\":{"), std::string::npos) << k.field;
+        EXPECT_EQ(rec::ImageFile(back, k.eKind), std::string(k.subfolder) + "/000007.png");
+        const rec::DescribedImage d = rec::Describe(back, k.eKind);
+        EXPECT_TRUE(d.bImage) << k.field;
+        EXPECT_EQ(d.nWidth, k.pBuffer != nullptr ? 64 : 32) << k.field;
+        EXPECT_EQ(d.eFormat, k.pBuffer != nullptr ? rec::EPixelFormat::Rgb8 : k.eSmallFormat);
+    }
+    EXPECT_EQ(back.calls, fr.calls);
+}
+
+// The tracking record and the buffer's header are read where the camera's own layouts put
+// their fields.
+TEST(RecRecords, TheRecordsAreReadThroughTheCamerasLayouts) {
+    PeakInfo info{};
+    for (int i = 0; i < 2; ++i) {
+        info.box[i] = RECT{10 + i, 20 + i, 30 + i, 40 + i};
+        info.area[i] = RECT{50 + i, 60 + i, 70 + i, 80 + i};
+        info.peak[i] = Point3f{1.5f + i, 2.5f + i, 600.0f + i};
+        info.center[i] = Point3f{3.5f + i, 4.5f + i, 700.0f + i};
+        info.valid[i] = 1 + i;
+    }
+    rec::PeakBytes bytes{};
+    std::memcpy(bytes.data(), &info, sizeof info);
+    const rec::PeakFields p = rec::DecodePeak(bytes);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(p.box[i], (std::array<int32_t, 4>{10 + i, 20 + i, 30 + i, 40 + i})) << i;
+        EXPECT_EQ(p.area[i], (std::array<int32_t, 4>{50 + i, 60 + i, 70 + i, 80 + i})) << i;
+        EXPECT_EQ(p.peak[i], (std::array<float, 3>{1.5f + i, 2.5f + i, 600.0f + i})) << i;
+        EXPECT_EQ(p.center[i], (std::array<float, 3>{3.5f + i, 4.5f + i, 700.0f + i})) << i;
+        EXPECT_EQ(p.valid[i], 1 + i);
+    }
+
+    const struct {
+        int32_t width;
+        int32_t height;
+        uint16_t bits;
+        bool bImage;
+        rec::EPixelFormat format;
+    } headers[] = {
+        {640, 480, 16, true, rec::EPixelFormat::Gray16},
+        {320, 240, 8, true, rec::EPixelFormat::Gray8},
+        {1280, 720, 24, true, rec::EPixelFormat::Rgb8},
+        {640, 480, 32, true, rec::EPixelFormat::Rgba8},
+        {640, 480, 12, false, {}},
+        {0, 480, 8, false, {}},
+        {640, -480, 8, false, {}},
+        {1280, 721, 24, false, {}},  // one row more than the pixel area holds
+    };
+    for (const auto& c : headers) {
+        BITMAPINFOHEADER h{};
+        h.biWidth = c.width;
+        h.biHeight = c.height;
+        h.biBitCount = c.bits;
+        rec::Bytes40 raw{};
+        std::memcpy(raw.data(), &h, sizeof h);
+        int w = 0;
+        int ht = 0;
+        rec::EPixelFormat format{};
+        EXPECT_EQ(rec::HeaderPixels(raw, &w, &ht, &format), c.bImage) << c.width << " " << c.bits;
+        if (c.bImage) {
+            EXPECT_EQ(w, c.width);
+            EXPECT_EQ(ht, c.height);
+            EXPECT_EQ(format, c.format);
+        }
+    }
 }
 
 TEST(DepthFolder, TheHandSequencePlaysInTheOrderOfItsNumbers) {

@@ -51,23 +51,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int frames = std::atoi(argv[2]);
-    CModule module;
+    // The library's entries with its GetImage watched, opened the way the viewer opens it.
+    CameraApi cam;
+    CCameraSession session(cam);
     std::string why;
-    if (!LoadCameraLibraryFrom(module, argv[1], &why)) {
+    if (!LoadCameraLibraryFrom(session.Library(), argv[1], &why)) {
         std::fprintf(stderr, "view_probe: no library: %s\n", why.c_str());
         return 1;
     }
     // Every way out unloads the library first: a library left loaded at exit trips
     // LeakSanitizer's scan of its thread-local storage.
-    auto failWith = [&module](const char* why) {
+    auto failWith = [&session](const char* why) {
         std::fprintf(stderr, "view_probe: %s\n", why);
-        UnloadCameraLibrary(module);
+        UnloadCameraLibrary(session.Library());
         return 1;
     };
     if (g_cam.InitZolvCam == nullptr || g_cam.ZOLV_GetImage == nullptr) {
         return failWith("the library lacks entries");
     }
-    CameraApi cam = g_cam;
+    cam = g_cam;
     g_pfnGetImage = cam.ZOLV_GetImage;
     cam.ZOLV_GetImage = &GetImageKeepingOut;
 
@@ -76,7 +78,6 @@ int main(int argc, char** argv) {
         fb = AllocFrameBuffer();
     }
     state.view.m_rcView = RECT{27, 32, 667, 512};
-    DepthTable table;
     CClientImage image(700, 540, COLORREF3{1, 2, 3});
     CDrawContext dc(image);
     CRecordingDialogItems items;
@@ -84,27 +85,25 @@ int main(int argc, char** argv) {
     CDeliveryQueue deliveries;
     auto port = std::make_unique<CMergingPort>(WM_FRAME_READY, deliveries.Scheduler());
 
-    if (cam.ZOLV_IsCameraConnected == nullptr || cam.ZOLV_IsCameraConnected() == 0) {
-        return failWith("no camera connected");
+    FrameBuffer* const pBuf[3] = {state.m_frameBuf[0].get(), state.m_frameBuf[1].get(),
+                                  state.m_frameBuf[2].get()};
+    switch (session.Open(port->Port(), WM_FRAME_READY, pBuf)) {
+        case CameraOpen::kOpened:
+            break;
+        case CameraOpen::kNoCamera:
+            return failWith("no camera connected");
+        case CameraOpen::kNoConnection:
+        case CameraOpen::kInitFailed:
+            return failWith("InitZolvCam failed");
     }
-    if (cam.InitZolvCam(port->Port(), WM_FRAME_READY, -1, 30, state.m_frameBuf[0].get(),
-                        state.m_frameBuf[1].get(), state.m_frameBuf[2].get(), 0) == 0) {
-        return failWith("InitZolvCam failed");
-    }
-    // The viewer's set-up calls, as the dialog makes them.
-    if (cam.ZOLV_GetPType != nullptr) {
-        g_nPType = cam.ZOLV_GetPType(0);
-    }
-    cam.ZOLV_SetResolution(0, 640, 480);
-    cam.ZOLV_SetZoom(50);
-    cam.ZOLV_SetDepthRange(200, 2000);
-    cam.ZOLV_SetEnableNear(1);
-    table.m_nZdType = cam.ZOLV_LoadZDTable(table.m_zdTable.data(), 0);
-    cam.ZOLV_StartCam(0);
+    // The dialog's settings at start (VGA, zoom 50, 2 m), then its Start.
+    const CameraSettings settings;
+    session.ApplySettings(settings);
+    session.Start(settings, clock.GetTickCount());
 
     std::FILE* out = std::fopen(argv[3], "w");
     if (out == nullptr) {
-        cam.ExitZolvCam();
+        session.Disconnect();
         return failWith("cannot write the output file");
     }
     std::setvbuf(out, nullptr, _IOLBF, 0);  // every line out at once: the process may be killed
@@ -118,7 +117,7 @@ int main(int argc, char** argv) {
         }
         g_nLastOut = -1;
         const auto t0 = std::chrono::steady_clock::now();
-        RunFrame(cam, state, table, dc, items, clock);
+        RunFrame(cam, state, session.Table(), dc, items, clock);
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                 .count();
@@ -132,9 +131,8 @@ int main(int argc, char** argv) {
     std::fclose(out);
     std::fprintf(stderr, "view_probe: %d frames, frame path %.0f us on average, %.0f us at most\n",
                  frames, totalUs / frames, maxUs);
-    cam.ZOLV_StopCam(0);
-    cam.ExitZolvCam();
+    session.Disconnect();
     port.reset();
-    UnloadCameraLibrary(module);
+    UnloadCameraLibrary(session.Library());
     return 0;
 }
