@@ -90,8 +90,10 @@ constexpr bool IsCameraEntryName(std::string_view name) {
 
 // In a library that implements the entries, after their definitions: every entry of the list is
 // defined there with exactly the binding's type, calling convention included. A missing one is
-// named by the compiler ("'::ZOLV_...' has not been declared").
-#define ZOLV_CHECK_ENTRY_TYPE(R, name, params, args)             \
+// named by the compiler ("'::ZOLV_...' has not been declared"). A library that exports only
+// some entries checks each with ZOLV_CHECK_CAMERA_ENTRY(name).
+#define ZOLV_CHECK_CAMERA_ENTRY(name)                            \
     static_assert(std::is_same_v<decltype(&::name), PFN_##name>, \
                   #name " differs from the camera library's entry");
+#define ZOLV_CHECK_ENTRY_TYPE(R, name, params, args) ZOLV_CHECK_CAMERA_ENTRY(name)
 #define ZOLV_CHECK_CAMERA_ENTRIES() ZOLV_CAMERA_ENTRIES(ZOLV_CHECK_ENTRY_TYPE)

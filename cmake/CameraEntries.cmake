@@ -4,11 +4,14 @@
 set(zolv_entries_header ${PROJECT_SOURCE_DIR}/camera/CameraEntries.h)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${zolv_entries_header})
-file(STRINGS ${zolv_entries_header} zolv_entry_lines
-     REGEX "^[ \t]*X\\([^,]+,[ \t]*[A-Za-z_][A-Za-z0-9_]*,")
+# Each entry's line begins with X(result, name, ...; read whole, since the lines end in a
+# backslash, which a list of lines would take for an escape.
+file(READ ${zolv_entries_header} zolv_entries_text)
+string(REGEX MATCHALL "\n[ \t]*X\\([^,\n]+,[ \t]*[A-Za-z_][A-Za-z0-9_]*," zolv_entry_heads
+       "${zolv_entries_text}")
 set(ZOLV_CAMERA_ENTRY_NAMES "")
-foreach(line IN LISTS zolv_entry_lines)
-    string(REGEX REPLACE "^[ \t]*X\\([^,]+,[ \t]*([A-Za-z_][A-Za-z0-9_]*),.*" "\\1" name "${line}")
+foreach(head IN LISTS zolv_entry_heads)
+    string(REGEX REPLACE ".*,[ \t]*([A-Za-z_][A-Za-z0-9_]*),$" "\\1" name "${head}")
     list(APPEND ZOLV_CAMERA_ENTRY_NAMES ${name})
 endforeach()
 list(LENGTH ZOLV_CAMERA_ENTRY_NAMES zolv_entry_count)
