@@ -17,6 +17,7 @@
 
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
+#include "recording/RecReader.h"
 #include "tests/support/TestSystem.h"
 
 namespace {
@@ -167,8 +168,10 @@ protected:
         }
     }
 
-    // The next frame the camera announces, fetched as the viewer fetches it.
-    FrameAnswers NextFrame() {
+    // The next frame the camera announces, fetched as the viewer fetches it; allocations fail
+    // as failure says from its third call on (the frame's record is made by then, and the
+    // third call's name is written into it).
+    FrameAnswers NextFrame(EFailure failure = EFailure::None) {
         FrameAnswers a;
         if (!m_posts.WaitFor(++m_nPostsSeen)) {
             ADD_FAILURE() << "no frame-ready post";
@@ -179,8 +182,10 @@ protected:
         int deviceInfo[2] = {};
         a.nPeak = m_api.ZOLV_GetPeakPos(&peak);
         a.nImage = m_api.ZOLV_GetImage(m_buffers[0].get(), 0, 0, 0, 0, &a.nOut, 0, 0);
+        t_failure = failure;
         a.nDeviceInfo = m_api.ZOLV_GetDeviceInfo(0, deviceInfo);
         a.pSmall = m_api.ZOLV_GetSmallImageW(&a.nSmallWidth, &a.nSmallHeight);
+        t_failure = EFailure::None;
         return a;
     }
 
@@ -220,11 +225,7 @@ TEST_P(RecorderOutOfMemory, StopsRecordingWithOneLineAndTheCameraGoesOn) {
         t_failure = EFailure::None;
         EXPECT_EQ(answer, zoomAnswer);
     } else {
-        // Any wait for the frame happens before allocations fail: only the entries run then.
-        ASSERT_TRUE(m_posts.WaitFor(m_nPostsSeen + 1));
-        t_failure = c.failure;
-        const FrameAnswers during = NextFrame();
-        t_failure = EFailure::None;
+        const FrameAnswers during = NextFrame(c.failure);
         EXPECT_EQ(during.nPeak, before.nPeak);
         EXPECT_EQ(during.nImage, before.nImage);
         EXPECT_GT(during.nOut, before.nOut);
@@ -243,6 +244,7 @@ TEST_P(RecorderOutOfMemory, StopsRecordingWithOneLineAndTheCameraGoesOn) {
 
     // The camera goes on, frame after frame; the recording holds nothing more.
     const int recorded = RecordedFrames(m_strRec);
+    EXPECT_GT(recorded, 0);
     int lastOut = -1;
     for (int i = 0; i < 3; ++i) {
         const FrameAnswers after = NextFrame();
@@ -256,6 +258,12 @@ TEST_P(RecorderOutOfMemory, StopsRecordingWithOneLineAndTheCameraGoesOn) {
     EXPECT_NE(m_api.ZOLV_StartCam(0), 0);
     EXPECT_EQ(RecordedFrames(m_strRec), recorded);
     EXPECT_EQ(CountOf(Stderr(), "recording stopped"), 1);
+
+    // What was recorded before is a recording the tools read, every image with it.
+    rec::CRecording recording;
+    std::string err;
+    ASSERT_TRUE(recording.Open(m_strRec, true, &err)) << err;
+    EXPECT_EQ(static_cast<int>(recording.Frames().size()), recorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
