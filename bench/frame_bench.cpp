@@ -17,7 +17,7 @@
 #include "pipeline/Overlay.h"
 #include "platform/DialogItems.h"
 #include "platform/DrawContext.h"
-#include "platform/Module.h"
+#include "system/Module.h"
 #include "tests/support/ManualClock.h"
 #include "ui/DialogFrame.h"
 

@@ -7,8 +7,8 @@
 
 #include "camera/CameraEntries.h"
 #include "platform/MessagePort.h"
-#include "platform/Module.h"
 #include "platform/WinTypes.h"
+#include "system/Module.h"
 
 // Window message the camera library posts once per captured frame (WM_USER + 2).
 inline constexpr UINT WM_FRAME_READY = WM_USER + 2;

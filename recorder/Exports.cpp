@@ -6,6 +6,7 @@
 
 #include "recorder/Recorder.h"
 #include "recorder/RecorderSystem.h"
+#include "system/CaughtFailure.h"
 
 #if defined(_WIN32)
 #define ZOLV_EXPORT extern "C"
@@ -16,12 +17,13 @@
 namespace {
 
 // The recorder could not be made (memory ran out while it loaded the maker's library): said
-// once; the entries answer as an absent camera, and the next call tries again.
+// once; the entries answer as an absent camera, and the next call tries again. Called inside
+// the catch handler.
 recorder::CRecorder* RecorderNotMade() noexcept {
     static std::atomic<bool> s_bSaid{false};
     if (!s_bSaid.exchange(true)) {
-        std::fprintf(stderr, "%s: cannot start (out of memory); reporting no camera\n",
-                     recorder::kRecorderName);
+        std::fprintf(stderr, "%s: cannot start (%s); reporting no camera\n",
+                     recorder::kRecorderName, CaughtFailure());
         std::fflush(stderr);
     }
     return nullptr;

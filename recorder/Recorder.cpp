@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <type_traits>
 
 #include "camera/Records.h"
 #include "recorder/RecorderSystem.h"
 #include "recording/RecFile.h"
+#include "system/CaughtFailure.h"
 
 namespace recorder {
 
@@ -44,15 +43,15 @@ CRecorder::CRecorder(const std::string& folder) : m_t0(std::chrono::steady_clock
         return;
     }
     m_strMakerPath = rec::JoinPath(folder, kMakerLibraryName);
-    std::string why;
-    m_pMaker = LoadLibraryAt(m_strMakerPath, &why);
-    if (m_pMaker == nullptr) {
-        Say("cannot load the maker's library " + m_strMakerPath + ": " + why +
+    // Exactly that file, as the viewer would load it (system/Module.h); on Linux with its
+    // symbols kept to itself, since they have the same names as ours.
+    if (!m_maker.Load(m_strMakerPath)) {
+        Say("cannot load the maker's library " + m_strMakerPath + ": " + m_maker.LastError() +
             "; reporting no camera and recording nothing");
         return;
     }
     m_session.makerLibrary = m_strMakerPath;
-    ResolveCameraEntries(m_api, [&](const char* name) { return LibraryEntry(m_pMaker, name); });
+    ResolveCameraEntries(m_api, [&](const char* name) { return m_maker.GetProcAddress(name); });
 }
 
 CRecorder::~CRecorder() {
@@ -67,9 +66,7 @@ CRecorder::~CRecorder() {
     } catch (...) {
         // Unloading goes on whatever the last writes met; what was written stays.
     }
-    if (m_pMaker != nullptr) {
-        ReleaseMakerLibrary(m_pMaker);
-    }
+    ReleaseMakerLibrary(m_maker);
 }
 
 double CRecorder::NowMs() const {
@@ -428,12 +425,8 @@ auto CRecorder::Pass(A... args) noexcept {
     try {
         std::lock_guard<std::mutex> lock(m_mx);
         Record<E>(r, args...);
-    } catch (const std::bad_alloc&) {
-        StopAfterFailure("out of memory");
-    } catch (const std::exception& e) {
-        StopAfterFailure(e.what());
     } catch (...) {
-        StopAfterFailure("an unknown failure");
+        StopAfterFailure(CaughtFailure());
     }
     return r;
 }

@@ -14,6 +14,7 @@
 #include "camera/CameraApi.h"
 #include "recorder/RecordWriter.h"
 #include "recording/RecFormat.h"
+#include "system/Module.h"
 
 namespace recorder {
 
@@ -40,7 +41,7 @@ public:
     CRecorder(const CRecorder&) = delete;
     CRecorder& operator=(const CRecorder&) = delete;
 
-    bool HasMaker() const { return m_pMaker != nullptr; }
+    bool HasMaker() const { return m_maker.IsLoaded(); }
 
     // The library's entries (camera/CameraEntries.h): each passes its call to the maker's
     // entry, records the answer and returns it unchanged; 0 or null when the maker lacks the
@@ -90,7 +91,7 @@ private:
     void CopyBuffer(const void* buffer, int result, int mode, int out, rec::BufferAnswer* answer,
                     std::vector<uint8_t>* pixels);
 
-    void* m_pMaker = nullptr;
+    CModule m_maker;
     CameraApi m_api;
     std::string m_strMakerPath;
 

@@ -10,6 +10,7 @@
 #include "simcam/SimPlaybackCamera.h"
 #endif
 #include "simcam/SimSystem.h"
+#include "system/CaughtFailure.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ auto Device(F f) {
 
 }  // namespace
 
-// Each entry's behaviour, a function of this file: the exported forms below call it.
+// Each entry's behaviour, a function of this file (ZOLV_EXPORT makes it one here): the exported
+// forms below call it.
 #define ZOLV_EXPORT static
 namespace behaviour {
 
@@ -174,8 +176,8 @@ ZOLV_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
 
 namespace {
 
-// Nothing thrown crosses an entry: a failure inside one (memory, above all) is said once on
-// standard error, and the entry answers as an absent camera would.
+// Nothing thrown crosses an entry: a failure inside one (memory, above all) is said on standard
+// error, once for each entry, and the entry answers as an absent camera would.
 template <typename F>
 auto Guarded(const char* entry, F body) noexcept -> decltype(body()) {
     try {
@@ -183,8 +185,8 @@ auto Guarded(const char* entry, F body) noexcept -> decltype(body()) {
     } catch (...) {
         static std::atomic<bool> s_bSaid{false};
         if (!s_bSaid.exchange(true)) {
-            std::fprintf(stderr, "%s: %s failed (out of memory?); it answers 0\n",
-                         simcam::kLibraryName, entry);
+            std::fprintf(stderr, "%s: %s failed (%s); it answers as no camera\n",
+                         simcam::kLibraryName, entry, CaughtFailure());
             std::fflush(stderr);
         }
         return {};
