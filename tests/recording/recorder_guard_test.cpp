@@ -98,6 +98,9 @@ int RecordedFrames(const std::string& folder) {
     return CountOf(ReadAll(folder + "/frames.jsonl"), "\"frame\"");
 }
 
+// ZOLV_GetImage's mode for the source image, the one the viewer asks for.
+constexpr int kSourceImageMode = 8;
+
 // What the viewer's frame path asks of a frame, as it asks it.
 struct FrameAnswers {
     int nPeak = 0;
@@ -117,6 +120,11 @@ struct FailureCase {
     ECall call;
     EFailure failure;
 };
+
+// The case's name where a test names its parameter.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecorderOutOfMemory : public ::testing::TestWithParam<FailureCase> {
 protected:
@@ -181,7 +189,8 @@ protected:
         PeakInfo peak{};
         int deviceInfo[2] = {};
         a.nPeak = m_api.ZOLV_GetPeakPos(&peak);
-        a.nImage = m_api.ZOLV_GetImage(m_buffers[0].get(), 0, 0, 0, 0, &a.nOut, 0, 0);
+        a.nImage =
+            m_api.ZOLV_GetImage(m_buffers[0].get(), kSourceImageMode, 0, 0, 0, &a.nOut, 0, 0);
         t_failure = failure;
         a.nDeviceInfo = m_api.ZOLV_GetDeviceInfo(0, deviceInfo);
         a.pSmall = m_api.ZOLV_GetSmallImageW(&a.nSmallWidth, &a.nSmallHeight);
