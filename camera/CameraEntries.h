@@ -53,8 +53,9 @@
 #define ZOLV_CALL
 #endif
 
-// One pointer type per entry: PFN_<name>.
+// One pointer type per entry: PFN_<name>. (params and args are parenthesised lists already.)
 extern "C" {
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define ZOLV_ENTRY_TYPEDEF(R, name, params, args) typedef R(ZOLV_CALL* PFN_##name) params;
 ZOLV_CAMERA_ENTRIES(ZOLV_ENTRY_TYPEDEF)
 #undef ZOLV_ENTRY_TYPEDEF

@@ -453,10 +453,13 @@ void CRecorder::StopAfterFailure(const char* why) noexcept {
     }
 }
 
+// args is the entry's parenthesised argument list.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ZOLV_RECORDER_ENTRY(R, name, params, args)              \
     R CRecorder::name params noexcept {                         \
         return Pass<&CameraApi::name, ECameraEntry::name> args; \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 ZOLV_CAMERA_ENTRIES(ZOLV_RECORDER_ENTRY)
 #undef ZOLV_RECORDER_ENTRY
 
