@@ -40,33 +40,9 @@ void Resolve(const CModule& module, CameraApi& api, const char* name) {
     api.*Member = entry != nullptr ? &MarkedEntry<Member, Fn>::Call : nullptr;
 }
 
-#define ZOLV_RESOLVE(entry) Resolve<&CameraApi::entry>(module, api, #entry)
-
 void ResolveAll(const CModule& module, CameraApi& api) {
-    ZOLV_RESOLVE(ZOLV_IsCameraConnected);
-    ZOLV_RESOLVE(InitZolvCam);
-    ZOLV_RESOLVE(ExitZolvCam);
-    ZOLV_RESOLVE(ZOLV_StartCam);
-    ZOLV_RESOLVE(ZOLV_StopCam);
-    ZOLV_RESOLVE(ZOLV_SetDepthRange);
-    ZOLV_RESOLVE(ZOLV_SetResolution);
-    ZOLV_RESOLVE(ZOLV_GetImage);
-    ZOLV_RESOLVE(ZOLV_GetGrayImage);
-    ZOLV_RESOLVE(ZOLV_GetColorImage);
-    ZOLV_RESOLVE(ZOLV_SetZoom);
-    ZOLV_RESOLVE(ZOLV_LoadZDTable);
-    ZOLV_RESOLVE(ZOLV_GetSmallImage);
-    ZOLV_RESOLVE(ZOLV_GetSmallImageW);
-    ZOLV_RESOLVE(ZOLV_IsNearObject);
-    ZOLV_RESOLVE(ZOLV_GetPeakPos);
-    ZOLV_RESOLVE(ZOLV_GetObject);
-    ZOLV_RESOLVE(ZOLV_SetEnableNear);
-    ZOLV_RESOLVE(ZOLV_GetDeviceInfo);
-    ZOLV_RESOLVE(ZOLV_GetPType);
-    ZOLV_RESOLVE(ZOLV_SetSavingMode);
+    ForEachCameraEntry([&]<auto Member>(const char* name) { Resolve<Member>(module, api, name); });
 }
-
-#undef ZOLV_RESOLVE
 
 }  // namespace
 

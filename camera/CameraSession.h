@@ -8,7 +8,7 @@
 
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
-#include "platform/Module.h"
+#include "system/Module.h"
 
 // What the library is told about the picture. One field per setting; ApplySettings hands
 // each to the library in one place.

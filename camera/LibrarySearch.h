@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Module.h"
+#include "system/Module.h"
 
 // File name of the camera library on this operating system.
 extern const char* const kCameraLibraryName;

@@ -1,5 +1,5 @@
 #include "platform/ExecutablePath.h"
-#include "platform/WideText_win32.h"
+#include "system/WideText_win32.h"
 #include "platform/WinTypes.h"
 
 std::string ExecutablePath() {

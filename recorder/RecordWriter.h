@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/LibraryThread.h"
 #include "recording/RecFormat.h"
+#include "system/LibraryThread.h"
 
 namespace recorder {
 

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <type_traits>
 
 #include "camera/PeakRefetch.h"
 #include "camera/Records.h"
 #include "recorder/RecorderSystem.h"
 #include "recording/RecFile.h"
+#include "system/CaughtFailure.h"
 
 namespace recorder {
 
@@ -15,11 +16,6 @@ namespace {
 
 constexpr unsigned Bit(EFrameEntry e) {
     return 1u << static_cast<unsigned>(e);
-}
-
-template <typename T>
-void Resolve(void* lib, const char* name, T* entry) {
-    *entry = reinterpret_cast<T>(LibraryEntry(lib, name));
 }
 
 void Say(const std::string& line) {
@@ -48,48 +44,30 @@ CRecorder::CRecorder(const std::string& folder) : m_t0(std::chrono::steady_clock
         return;
     }
     m_strMakerPath = rec::JoinPath(folder, kMakerLibraryName);
-    std::string why;
-    m_pMaker = LoadLibraryAt(m_strMakerPath, &why);
-    if (m_pMaker == nullptr) {
-        Say("cannot load the maker's library " + m_strMakerPath + ": " + why +
+    // Exactly that file, as the viewer would load it (system/Module.h); on Linux with its
+    // symbols kept to itself, since they have the same names as ours.
+    if (!m_maker.Load(m_strMakerPath)) {
+        Say("cannot load the maker's library " + m_strMakerPath + ": " + m_maker.LastError() +
             "; reporting no camera and recording nothing");
         return;
     }
     m_session.makerLibrary = m_strMakerPath;
-    Resolve(m_pMaker, "ZOLV_IsCameraConnected", &m_api.ZOLV_IsCameraConnected);
-    Resolve(m_pMaker, "InitZolvCam", &m_api.InitZolvCam);
-    Resolve(m_pMaker, "ExitZolvCam", &m_api.ExitZolvCam);
-    Resolve(m_pMaker, "ZOLV_StartCam", &m_api.ZOLV_StartCam);
-    Resolve(m_pMaker, "ZOLV_StopCam", &m_api.ZOLV_StopCam);
-    Resolve(m_pMaker, "ZOLV_SetDepthRange", &m_api.ZOLV_SetDepthRange);
-    Resolve(m_pMaker, "ZOLV_SetResolution", &m_api.ZOLV_SetResolution);
-    Resolve(m_pMaker, "ZOLV_GetImage", &m_api.ZOLV_GetImage);
-    Resolve(m_pMaker, "ZOLV_GetGrayImage", &m_api.ZOLV_GetGrayImage);
-    Resolve(m_pMaker, "ZOLV_GetColorImage", &m_api.ZOLV_GetColorImage);
-    Resolve(m_pMaker, "ZOLV_SetZoom", &m_api.ZOLV_SetZoom);
-    Resolve(m_pMaker, "ZOLV_LoadZDTable", &m_api.ZOLV_LoadZDTable);
-    Resolve(m_pMaker, "ZOLV_GetSmallImage", &m_api.ZOLV_GetSmallImage);
-    Resolve(m_pMaker, "ZOLV_GetSmallImageW", &m_api.ZOLV_GetSmallImageW);
-    Resolve(m_pMaker, "ZOLV_IsNearObject", &m_api.ZOLV_IsNearObject);
-    Resolve(m_pMaker, "ZOLV_GetPeakPos", &m_api.ZOLV_GetPeakPos);
-    Resolve(m_pMaker, "ZOLV_GetObject", &m_api.ZOLV_GetObject);
-    Resolve(m_pMaker, "ZOLV_SetEnableNear", &m_api.ZOLV_SetEnableNear);
-    Resolve(m_pMaker, "ZOLV_GetDeviceInfo", &m_api.ZOLV_GetDeviceInfo);
-    Resolve(m_pMaker, "ZOLV_GetPType", &m_api.ZOLV_GetPType);
-    Resolve(m_pMaker, "ZOLV_SetSavingMode", &m_api.ZOLV_SetSavingMode);
+    ResolveCameraEntries(m_api, [&](const char* name) { return m_maker.GetProcAddress(name); });
 }
 
 CRecorder::~CRecorder() {
-    {
-        std::lock_guard<std::mutex> lock(m_mx);
-        CloseFrame();
+    try {
+        {
+            std::lock_guard<std::mutex> lock(m_mx);
+            CloseFrame();
+        }
+        if (m_pWriter) {
+            m_pWriter->Finish(m_nDroppedPending);
+        }
+    } catch (...) {
+        // Unloading goes on whatever the last writes met; what was written stays.
     }
-    if (m_pWriter) {
-        m_pWriter->Finish(m_nDroppedPending);
-    }
-    if (m_pMaker != nullptr) {
-        ReleaseMakerLibrary(m_pMaker);
-    }
+    ReleaseMakerLibrary(m_maker);
 }
 
 double CRecorder::NowMs() const {
@@ -216,23 +194,8 @@ void CRecorder::CopyBuffer(const void* buffer, int result, int mode, int out,
     }
 }
 
-int CRecorder::IsCameraConnected() {
-    if (m_api.ZOLV_IsCameraConnected == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_IsCameraConnected();
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_IsCameraConnected", {}, r);
-    return r;
-}
-
-int CRecorder::Init(void* window, unsigned int message, int arg3, int arg4, void* buf0, void* buf1,
-                    void* buf2, int camMode) {
-    if (m_api.InitZolvCam == nullptr) {
-        return 0;
-    }
-    const int r = m_api.InitZolvCam(window, message, arg3, arg4, buf0, buf1, buf2, camMode);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnInit(int r, const void*, unsigned int message, int arg3, int arg4, const void*,
+                       const void*, const void*, int camMode) {
     CloseFrame();
     if (r != 0) {
         if (!m_pWriter) {
@@ -242,15 +205,9 @@ int CRecorder::Init(void* window, unsigned int message, int arg3, int arg4, void
         }
     }
     RecordCall("InitZolvCam", {int64_t{message}, arg3, arg4, camMode}, r);
-    return r;
 }
 
-int CRecorder::Exit() {
-    if (m_api.ExitZolvCam == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ExitZolvCam();
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnExit(int r) {
     CloseFrame();
     RecordCall("ExitZolvCam", {}, r);
     // The camera is closed: everything waiting is written and the writer ends here, on the
@@ -259,96 +216,14 @@ int CRecorder::Exit() {
         m_pWriter->Finish(m_nDroppedPending);
         m_nDroppedPending = 0;
     }
-    return r;
 }
 
-int CRecorder::StartCam(int a) {
-    if (m_api.ZOLV_StartCam == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_StartCam(a);
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_StartCam", {a}, r);
-    return r;
-}
-
-int CRecorder::StopCam(int a) {
-    if (m_api.ZOLV_StopCam == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_StopCam(a);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnStopCam(int r, int a) {
     CloseFrame();
     RecordCall("ZOLV_StopCam", {a}, r);
-    return r;
 }
 
-int CRecorder::SetDepthRange(int nearMm, int farMm) {
-    if (m_api.ZOLV_SetDepthRange == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_SetDepthRange(nearMm, farMm);
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_SetDepthRange", {nearMm, farMm}, r);
-    return r;
-}
-
-int CRecorder::SetResolution(int a, int width, int height) {
-    if (m_api.ZOLV_SetResolution == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_SetResolution(a, width, height);
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_SetResolution", {a, width, height}, r);
-    return r;
-}
-
-int CRecorder::SetZoom(int zoom) {
-    if (m_api.ZOLV_SetZoom == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_SetZoom(zoom);
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_SetZoom", {zoom}, r);
-    return r;
-}
-
-int CRecorder::SetEnableNear(int enable) {
-    if (m_api.ZOLV_SetEnableNear == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_SetEnableNear(enable);
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_SetEnableNear", {enable}, r);
-    return r;
-}
-
-int CRecorder::SetSavingMode(int mode) {
-    if (m_api.ZOLV_SetSavingMode == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_SetSavingMode(mode);
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_SetSavingMode", {mode}, r);
-    return r;
-}
-
-int CRecorder::GetPType(int which) {
-    if (m_api.ZOLV_GetPType == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_GetPType(which);
-    std::lock_guard<std::mutex> lock(m_mx);
-    RecordCall("ZOLV_GetPType", {which}, r);
-    return r;
-}
-
-int CRecorder::LoadZDTable(int* table, int qvga) {
-    if (m_api.ZOLV_LoadZDTable == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_LoadZDTable(table, qvga);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnLoadZDTable(int r, const int* table, int qvga) {
     if (table != nullptr && (qvga == 0 || qvga == 1)) {
         // The table is the binding's 2048 ints, whatever part of it the library filled.
         rec::ZdAnswer& zd = m_session.zdTables[qvga];
@@ -366,19 +241,13 @@ int CRecorder::LoadZDTable(int* table, int qvga) {
             item->call.answer.nResult = r;
             m_session.calls["ZOLV_LoadZDTable"] = item->call.answer;
             m_pWriter->Submit(std::move(item));
-            return r;
+            return;
         }
     }
     RecordCall("ZOLV_LoadZDTable", {qvga}, r);
-    return r;
 }
 
-int CRecorder::GetPeakPos(void* peakInfo) {
-    if (m_api.ZOLV_GetPeakPos == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_GetPeakPos(peakInfo);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnPeakPos(int r, const void* peakInfo) {
     bool bSecond = false;
     PendingItem* f = FrameFor(EFrameEntry::PeakPos, "ZOLV_GetPeakPos", &bSecond);
     if (!bSecond) {
@@ -399,46 +268,28 @@ int CRecorder::GetPeakPos(void* peakInfo) {
             bytes.fill(0);
         }
     }
-    return r;
 }
 
-int CRecorder::GetImage(void* buffer, int mode, int a3, int a4, int a5, int* out, int a7, int a8) {
-    if (m_api.ZOLV_GetImage == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_GetImage(buffer, mode, a3, a4, a5, out, a7, a8);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnImage(int r, const void* buffer, int mode, int, int, int, const int* out, int,
+                        int) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::Image, "ZOLV_GetImage", &bSecond)) {
         CopyBuffer(buffer, r, mode, out != nullptr ? *out : 0, &f->frame.image, &f->image);
     }
-    return r;
 }
 
-int CRecorder::GetGrayImage(void* buffer) {
-    if (m_api.ZOLV_GetGrayImage == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_GetGrayImage(buffer);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnGrayImage(int r, const void* buffer) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::GrayImage, "ZOLV_GetGrayImage", &bSecond)) {
         CopyBuffer(buffer, r, 0, 0, &f->frame.grey, &f->grey);
     }
-    return r;
 }
 
-int CRecorder::GetColorImage(void* buffer) {
-    if (m_api.ZOLV_GetColorImage == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_GetColorImage(buffer);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnColorImage(int r, const void* buffer) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::ColorImage, "ZOLV_GetColorImage", &bSecond)) {
         CopyBuffer(buffer, r, 0, 0, &f->frame.colour, &f->colour);
     }
-    return r;
 }
 
 namespace {
@@ -464,53 +315,30 @@ void CopySmall(const T* image, const int* width, const int* height, rec::SmallAn
 
 }  // namespace
 
-unsigned short* CRecorder::GetSmallImageW(int* width, int* height) {
-    if (m_api.ZOLV_GetSmallImageW == nullptr) {
-        return nullptr;
-    }
-    unsigned short* r = m_api.ZOLV_GetSmallImageW(width, height);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnSmallImageW(const unsigned short* r, const int* width, const int* height) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::SmallImageW, "ZOLV_GetSmallImageW", &bSecond)) {
         CopySmall(r, width, height, &f->frame.small, &f->small);
     }
-    return r;
 }
 
-unsigned char* CRecorder::GetSmallImage(int* width, int* height) {
-    if (m_api.ZOLV_GetSmallImage == nullptr) {
-        return nullptr;
-    }
-    unsigned char* r = m_api.ZOLV_GetSmallImage(width, height);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnSmallImage(const unsigned char* r, const int* width, const int* height) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::SmallImage, "ZOLV_GetSmallImage", &bSecond)) {
         CopySmall(r, width, height, &f->frame.small8, &f->small8);
     }
-    return r;
 }
 
-int CRecorder::IsNearObject() {
-    if (m_api.ZOLV_IsNearObject == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_IsNearObject();
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnNearObject(int r) {
     bool bSecond = false;
     m_nLastNear = r;
     if (PendingItem* f = FrameFor(EFrameEntry::NearObject, "ZOLV_IsNearObject", &bSecond)) {
         f->frame.bNear = true;
         f->frame.nNear = r;
     }
-    return r;
 }
 
-int CRecorder::GetObject(void* rects, int capacity) {
-    if (m_api.ZOLV_GetObject == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_GetObject(rects, capacity);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnObject(int r, const void* rects, int capacity) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::Object, "ZOLV_GetObject", &bSecond)) {
         rec::FrameRecord& fr = f->frame;
@@ -530,15 +358,9 @@ int CRecorder::GetObject(void* rects, int capacity) {
             }
         }
     }
-    return r;
 }
 
-int CRecorder::GetDeviceInfo(int which, int* twoInts) {
-    if (m_api.ZOLV_GetDeviceInfo == nullptr) {
-        return 0;
-    }
-    const int r = m_api.ZOLV_GetDeviceInfo(which, twoInts);
-    std::lock_guard<std::mutex> lock(m_mx);
+void CRecorder::OnDeviceInfo(int r, int which, const int* twoInts) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::DeviceInfo, "ZOLV_GetDeviceInfo", &bSecond)) {
         rec::FrameRecord& fr = f->frame;
@@ -547,7 +369,96 @@ int CRecorder::GetDeviceInfo(int which, int* twoInts) {
         fr.nDeviceInfoResult = r;
         fr.deviceInfo = {twoInts != nullptr ? twoInts[0] : 0, twoInts != nullptr ? twoInts[1] : 0};
     }
+}
+
+template <ECameraEntry E, typename R, typename... A>
+void CRecorder::Record(R r, A... args) {
+    using enum ECameraEntry;
+    if constexpr (E == InitZolvCam) {
+        OnInit(r, args...);
+    } else if constexpr (E == ExitZolvCam) {
+        OnExit(r);
+    } else if constexpr (E == ZOLV_StopCam) {
+        OnStopCam(r, args...);
+    } else if constexpr (E == ZOLV_LoadZDTable) {
+        OnLoadZDTable(r, args...);
+    } else if constexpr (E == ZOLV_GetPeakPos) {
+        OnPeakPos(r, args...);
+    } else if constexpr (E == ZOLV_GetImage) {
+        OnImage(r, args...);
+    } else if constexpr (E == ZOLV_GetGrayImage) {
+        OnGrayImage(r, args...);
+    } else if constexpr (E == ZOLV_GetColorImage) {
+        OnColorImage(r, args...);
+    } else if constexpr (E == ZOLV_GetSmallImageW) {
+        OnSmallImageW(r, args...);
+    } else if constexpr (E == ZOLV_GetSmallImage) {
+        OnSmallImage(r, args...);
+    } else if constexpr (E == ZOLV_IsNearObject) {
+        OnNearObject(r);
+    } else if constexpr (E == ZOLV_GetObject) {
+        OnObject(r, args...);
+    } else if constexpr (E == ZOLV_GetDeviceInfo) {
+        OnDeviceInfo(r, args...);
+    } else {
+        // Any other entry is a session call: its integer arguments and its answer.
+        static_assert((std::is_integral_v<A> && ...) && std::is_integral_v<R>,
+                      "an entry with pointers records its answer in its own way");
+        RecordCall(CameraEntryName(E), {int64_t{args}...}, r);
+    }
+}
+
+template <auto Member, ECameraEntry E, typename... A>
+auto CRecorder::Pass(A... args) noexcept {
+    const auto entry = m_api.*Member;
+    using R = decltype(entry(args...));
+    if (entry == nullptr) {
+        return R{};
+    }
+    // The maker's call stays outside the guard: what it does is passed on as it is.
+    const R r = entry(args...);
+    if (m_bFailed.load()) {
+        return r;
+    }
+    try {
+        std::lock_guard<std::mutex> lock(m_mx);
+        Record<E>(r, args...);
+    } catch (...) {
+        StopAfterFailure(CaughtFailure());
+    }
     return r;
 }
+
+void CRecorder::StopAfterFailure(const char* why) noexcept {
+    if (m_bFailed.exchange(true)) {
+        return;
+    }
+    // One line, written without allocating: memory may be what ran out.
+    std::fprintf(stderr, "%s: recording stopped: %s; the camera keeps working\n", kRecorderName,
+                 why);
+    std::fflush(stderr);
+    try {
+        std::lock_guard<std::mutex> lock(m_mx);
+        m_bFrameOpen = false;
+        m_pFrame.reset();
+        // What was handed to the writer is written, and the session closed.
+        if (m_pWriter) {
+            m_pWriter->Finish(m_nDroppedPending);
+        }
+        m_pWriter.reset();
+    } catch (...) {
+        // The writer keeps what it wrote; nothing more is handed to it (m_bFailed).
+    }
+}
+
+// args is the entry's parenthesised argument list.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define ZOLV_RECORDER_ENTRY(R, name, params, args)              \
+    R CRecorder::name params noexcept {                         \
+        return Pass<&CameraApi::name, ECameraEntry::name> args; \
+    }
+// NOLINTEND(bugprone-macro-parentheses)
+ZOLV_CAMERA_ENTRIES(ZOLV_RECORDER_ENTRY)
+#undef ZOLV_RECORDER_ENTRY
 
 }  // namespace recorder

@@ -4,6 +4,7 @@
 // thread and everything slow happens on the writer's.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "camera/Records.h"
 #include "recorder/RecordWriter.h"
 #include "recording/RecFormat.h"
+#include "system/Module.h"
 
 namespace recorder {
 
@@ -40,32 +42,43 @@ public:
     CRecorder(const CRecorder&) = delete;
     CRecorder& operator=(const CRecorder&) = delete;
 
-    bool HasMaker() const { return m_pMaker != nullptr; }
+    bool HasMaker() const { return m_maker.IsLoaded(); }
 
-    int IsCameraConnected();
-    int Init(void* window, unsigned int message, int arg3, int arg4, void* buf0, void* buf1,
-             void* buf2, int camMode);
-    int Exit();
-    int StartCam(int a);
-    int StopCam(int a);
-    int SetDepthRange(int nearMm, int farMm);
-    int SetResolution(int a, int width, int height);
-    int GetImage(void* buffer, int mode, int a3, int a4, int a5, int* out, int a7, int a8);
-    int GetGrayImage(void* buffer);
-    int GetColorImage(void* buffer);
-    int SetZoom(int zoom);
-    int LoadZDTable(int* table, int qvga);
-    unsigned char* GetSmallImage(int* width, int* height);
-    unsigned short* GetSmallImageW(int* width, int* height);
-    int IsNearObject();
-    int GetPeakPos(void* peakInfo);
-    int GetObject(void* rects, int capacity);
-    int SetEnableNear(int enable);
-    int GetDeviceInfo(int which, int* twoInts);
-    int GetPType(int which);
-    int SetSavingMode(int mode);
+    // The library's entries (camera/CameraEntries.h): each passes its call to the maker's
+    // entry, records the answer and returns it unchanged; 0 or null when the maker lacks the
+    // entry. Nothing thrown leaves them: a failure while recording (memory, above all) stops
+    // recording with one line on standard error, and the camera goes on.
+#define ZOLV_RECORDER_ENTRY(R, name, params, args) R name params noexcept;
+    ZOLV_CAMERA_ENTRIES(ZOLV_RECORDER_ENTRY)
+#undef ZOLV_RECORDER_ENTRY
 
 private:
+    // The maker's entry Member called with args, its answer recorded as entry E records it.
+    template <auto Member, ECameraEntry E, typename... A>
+    auto Pass(A... args) noexcept;
+    // How entry E's answer is recorded: a session call by default, or its own way. m_mx held.
+    template <ECameraEntry E, typename R, typename... A>
+    void Record(R result, A... args);
+    // Recording could not go on (an allocation failed): says so once and lets go of the
+    // writer. m_mx not held.
+    void StopAfterFailure(const char* why) noexcept;
+
+    void OnInit(int r, const void* window, unsigned int message, int arg3, int arg4,
+                const void* buf0, const void* buf1, const void* buf2, int camMode);
+    void OnExit(int r);
+    void OnStopCam(int r, int a);
+    void OnLoadZDTable(int r, const int* table, int qvga);
+    void OnPeakPos(int r, const void* peakInfo);
+    void OnImage(int r, const void* buffer, int mode, int a3, int a4, int a5, const int* out,
+                 int a7, int a8);
+    void OnGrayImage(int r, const void* buffer);
+    void OnColorImage(int r, const void* buffer);
+    void OnSmallImageW(const unsigned short* r, const int* width, const int* height);
+    void OnSmallImage(const unsigned char* r, const int* width, const int* height);
+    void OnNearObject(int r);
+    void OnObject(int r, const void* rects, int capacity);
+    void OnDeviceInfo(int r, int which, const int* twoInts);
+
     double NowMs() const;
     // A session call: kept for session.json and written as a line. m_mx held.
     void RecordCall(const char* name, std::initializer_list<int64_t> args, int64_t result,
@@ -79,11 +92,12 @@ private:
     void CopyBuffer(const void* buffer, int result, int mode, int out, rec::BufferAnswer* answer,
                     std::vector<uint8_t>* pixels);
 
-    void* m_pMaker = nullptr;
+    CModule m_maker;
     CameraApi m_api;
     std::string m_strMakerPath;
 
     std::mutex m_mx;
+    std::atomic<bool> m_bFailed{false};  // recording stopped after a failure, for good
     std::chrono::steady_clock::time_point m_t0;
     rec::SessionRecord m_session;
     std::unique_ptr<CRecordWriter> m_pWriter;

@@ -1,9 +1,11 @@
-// What the recorder does differently on each operating system: finding and loading the
-// maker's library beside itself, the default recordings folder, the wall clock's date.
+// What the recorder does differently on each operating system: finding the maker's library
+// beside itself, letting go of it, the default recordings folder, the wall clock's date.
 // RecorderSystem_posix.cpp and RecorderSystem_win32.cpp implement it; CMake picks one.
 #pragma once
 
 #include <string>
+
+#include "system/Module.h"
 
 namespace recorder {
 
@@ -15,13 +17,10 @@ extern const char* const kMakerLibraryName;
 // Absolute path of the folder holding this library; empty when the system cannot say.
 std::string OwnFolder();
 
-// Loads the library at the absolute path; null with the system's reason in why.
-void* LoadLibraryAt(const std::string& path, std::string* why);
-void* LibraryEntry(void* library, const char* name);
 // Lets go of the maker's library as the recorder is taken down. Windows takes the recorder
 // down inside DllMain, where FreeLibrary is not safe: there the maker's DLL stays mapped until
 // the process ends, as the viewer keeps its camera library.
-void ReleaseMakerLibrary(void* library);
+void ReleaseMakerLibrary(CModule& maker);
 
 // The value of an environment variable (UTF-8), empty when unset.
 std::string EnvironmentText(const char* name);

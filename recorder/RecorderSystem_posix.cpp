@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -7,8 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/ThisLibrary.h"
 #include "recorder/RecorderSystem.h"
+#include "system/ThisLibrary.h"
 
 namespace recorder {
 
@@ -32,22 +31,8 @@ std::string OwnFolder() {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-void* LoadLibraryAt(const std::string& path, std::string* why) {
-    // RTLD_LOCAL: the maker's entries have the same names as ours and must not take their place.
-    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-        const char* e = dlerror();
-        *why = e != nullptr ? e : "unknown error";
-    }
-    return lib;
-}
-
-void* LibraryEntry(void* library, const char* name) {
-    return dlsym(library, name);
-}
-
-void ReleaseMakerLibrary(void* library) {
-    dlclose(library);
+void ReleaseMakerLibrary(CModule& maker) {
+    maker.Free();
 }
 
 std::string EnvironmentText(const char* name) {

@@ -8,6 +8,7 @@
 
 #include "recording/RecHex.h"
 #include "recording/RecJsonFields.h"
+#include "camera/CameraEntries.h"
 
 namespace rec {
 
@@ -151,19 +152,7 @@ bool CallAnswerFromJson(CFields& f, CallAnswer* out) {
 }
 
 bool IsKnownEntry(const std::string& name) {
-    static const char* const kEntries[] = {
-        "ZOLV_IsCameraConnected", "InitZolvCam",         "ExitZolvCam",        "ZOLV_StartCam",
-        "ZOLV_StopCam",           "ZOLV_SetDepthRange",  "ZOLV_SetResolution", "ZOLV_GetImage",
-        "ZOLV_GetGrayImage",      "ZOLV_GetColorImage",  "ZOLV_SetZoom",       "ZOLV_LoadZDTable",
-        "ZOLV_GetSmallImage",     "ZOLV_GetSmallImageW", "ZOLV_IsNearObject",  "ZOLV_GetPeakPos",
-        "ZOLV_GetObject",         "ZOLV_SetEnableNear",  "ZOLV_GetDeviceInfo", "ZOLV_GetPType",
-        "ZOLV_SetSavingMode"};
-    for (const char* e : kEntries) {
-        if (name == e) {
-            return true;
-        }
-    }
-    return false;
+    return IsCameraEntryName(name);
 }
 
 bool ParseJson(std::string_view text, json* out, const char* what, std::string* err) {

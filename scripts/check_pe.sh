@@ -3,7 +3,7 @@
 # and zolvrec when the build has the recording libraries, and, when the build makes it, the
 # viewer. Each must be a PE file for the build's processor and import system DLLs
 # only (the C++ runtime, libgcc and winpthread are linked in); the DLL must export exactly the
-# camera library's entries, as camera/CameraApi.h names them, and nothing else.
+# camera library's entries, as camera/CameraEntries.h lists them, and nothing else.
 # Usage: scripts/check_pe.sh BUILD_DIR i386|x86-64
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,18 +63,20 @@ check_file() {
     echo "check_pe: $file: $kind ($format), imports${imports:- nothing}"
 }
 
-# check_exports DLL: exactly the entries of camera/CameraApi.h.
+# check_exports DLL: exactly the entries of camera/CameraEntries.h (one X(result, name, ...)
+# line each).
 check_exports() {
     local file="$1" expected actual
-    expected=$(sed -n 's/.*ZOLV_CALL\* PFN_\([A-Za-z0-9_]*\)).*/\1/p' camera/CameraApi.h | sort)
+    expected=$(sed -n 's/^[[:space:]]*X([^,]*,[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\),.*/\1/p' \
+        camera/CameraEntries.h | sort)
     if [ -z "$expected" ]; then
-        fail "no entry typedefs found in camera/CameraApi.h"
+        fail "no entries found in camera/CameraEntries.h"
         return 1
     fi
     actual=$("$objdump" -p "$file" |
         sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' | sort)
     if [ "$expected" != "$actual" ]; then
-        fail "$file exports other names than camera/CameraApi.h's entries:"
+        fail "$file exports other names than camera/CameraEntries.h's entries:"
         diff <(echo "$expected") <(echo "$actual") | sed -n 's/^</  missing:/p; s/^>/  extra:  /p' >&2
         return 1
     fi

@@ -1,22 +1,16 @@
 // The library's entry points: C linkage, the binding's calling convention, the only symbols
-// the library exports (exports.map narrows the shared object to them, zolvEYE_CAM.def names
-// them for the DLL).
+// the library exports (the export lists are made from camera/CameraEntries.h).
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <type_traits>
 
 #include "simcam/SimCamera.h"
 #if defined(ZOLV_HAVE_PLAYBACK)
 #include "simcam/SimPlaybackCamera.h"
 #endif
 #include "simcam/SimSystem.h"
-
-#if defined(_WIN32)
-#define ZOLV_EXPORT extern "C"
-#else
-#define ZOLV_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
+#include "system/CaughtFailure.h"
 
 namespace {
 
@@ -65,6 +59,11 @@ auto Device(F f) {
 }
 
 }  // namespace
+
+// Each entry's behaviour, a function of this file (ZOLV_EXPORT makes it one here): the exported
+// forms below call it.
+#define ZOLV_EXPORT static
+namespace behaviour {
 
 ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     return Device([&](auto& c) { return c.IsConnected(); });
@@ -157,25 +156,44 @@ ZOLV_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
     return Device([&](auto& c) { return c.SetSavingMode(mode); });
 }
 
+}  // namespace behaviour
+
+#undef ZOLV_EXPORT
+#if defined(_WIN32)
+#define ZOLV_EXPORT extern "C"
+#else
+#define ZOLV_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// Nothing thrown crosses an entry: a failure inside one (memory, above all) is said on standard
+// error, once for each entry, and the entry answers as an absent camera would.
+template <typename F>
+auto Guarded(const char* entry, F body) noexcept -> decltype(body()) {
+    try {
+        return body();
+    } catch (...) {
+        static std::atomic<bool> s_bSaid{false};
+        if (!s_bSaid.exchange(true)) {
+            std::fprintf(stderr, "%s: %s failed (%s); it answers as no camera\n",
+                         simcam::kLibraryName, entry, CaughtFailure());
+            std::fflush(stderr);
+        }
+        return {};
+    }
+}
+
+}  // namespace
+
+// The library's exports: every entry of camera/CameraEntries.h, each its behaviour above behind
+// its guard.
+#define ZOLV_SIMCAM_EXPORT(R, name, params, args)                    \
+    ZOLV_EXPORT R ZOLV_CALL name params {                            \
+        return Guarded(#name, [&] { return behaviour::name args; }); \
+    }
+ZOLV_CAMERA_ENTRIES(ZOLV_SIMCAM_EXPORT)
+#undef ZOLV_SIMCAM_EXPORT
+
 // Each entry has exactly the type the viewer resolves it as, calling convention included.
-static_assert(std::is_same_v<decltype(&ZOLV_IsCameraConnected), PFN_ZOLV_IsCameraConnected>);
-static_assert(std::is_same_v<decltype(&InitZolvCam), PFN_InitZolvCam>);
-static_assert(std::is_same_v<decltype(&ExitZolvCam), PFN_ExitZolvCam>);
-static_assert(std::is_same_v<decltype(&ZOLV_StartCam), PFN_ZOLV_StartCam>);
-static_assert(std::is_same_v<decltype(&ZOLV_StopCam), PFN_ZOLV_StopCam>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetDepthRange), PFN_ZOLV_SetDepthRange>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetResolution), PFN_ZOLV_SetResolution>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetImage), PFN_ZOLV_GetImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetGrayImage), PFN_ZOLV_GetGrayImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetColorImage), PFN_ZOLV_GetColorImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetZoom), PFN_ZOLV_SetZoom>);
-static_assert(std::is_same_v<decltype(&ZOLV_LoadZDTable), PFN_ZOLV_LoadZDTable>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImage), PFN_ZOLV_GetSmallImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImageW), PFN_ZOLV_GetSmallImageW>);
-static_assert(std::is_same_v<decltype(&ZOLV_IsNearObject), PFN_ZOLV_IsNearObject>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetPeakPos), PFN_ZOLV_GetPeakPos>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetObject), PFN_ZOLV_GetObject>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetEnableNear), PFN_ZOLV_SetEnableNear>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetDeviceInfo), PFN_ZOLV_GetDeviceInfo>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetPType), PFN_ZOLV_GetPType>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetSavingMode), PFN_ZOLV_SetSavingMode>);
+ZOLV_CHECK_CAMERA_ENTRIES()

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/LibraryThread.h"
 #include "platform/MessagePort.h"
+#include "system/LibraryThread.h"
 
 namespace simcam {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ThisLibrary.h"
 #include "simcam/SimSystem.h"
+#include "system/ThisLibrary.h"
 
 namespace simcam {
 

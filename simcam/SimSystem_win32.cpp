@@ -1,8 +1,9 @@
 #include <iterator>
 
-#include "platform/ThisLibrary.h"
 #include "platform/WinTypes.h"
 #include "simcam/SimSystem.h"
+#include "system/ThisLibrary.h"
+#include "system/WideText_win32.h"
 
 namespace simcam {
 
@@ -52,11 +53,7 @@ const char* EnvironmentValue(const char* name) {
     if (nWide >= kChars) {
         return "(longer than 1023 characters)";  // no setting is that long: reported as bad
     }
-    const int nBytes = nWide == 0
-                           ? 0
-                           : WideCharToMultiByte(CP_UTF8, 0, t_wide, static_cast<int>(nWide),
-                                                 t_value, sizeof t_value - 1, nullptr, nullptr);
-    t_value[nBytes > 0 ? nBytes : 0] = '\0';
+    Utf8FromWide(std::wstring_view(t_wide, nWide), t_value, sizeof t_value);
     return t_value;
 }
 

@@ -15,7 +15,7 @@
 #include "tests/support/TestSystem.h"
 
 #if defined(_WIN32)
-#include "platform/WideText_win32.h"
+#include "system/WideText_win32.h"
 #else
 #include <unistd.h>
 #endif

@@ -18,3 +18,8 @@ PARTIAL_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
     return mode + 1;
 }
 }
+
+// Each has exactly the type the viewer resolves it as, calling convention included.
+ZOLV_CHECK_CAMERA_ENTRY(ZOLV_IsCameraConnected)
+ZOLV_CHECK_CAMERA_ENTRY(ZOLV_GetPeakPos)
+ZOLV_CHECK_CAMERA_ENTRY(ZOLV_SetSavingMode)

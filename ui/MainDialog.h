@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialog.h"
 #include "platform/Icon.h"
-#include "platform/Module.h"
+#include "system/Module.h"
 #include "platform/WinTypes.h"
 
 class CzolvEYE3DUSB_SampleDlg : public CDialog {

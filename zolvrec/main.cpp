@@ -9,16 +9,6 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-// clang-format off
-#include <windows.h>
-#include <shellapi.h>
-// clang-format on
-#endif
-
 #include "camera/Records.h"
 #include "pipeline/Colorize.h"
 #include "pipeline/Display.h"
@@ -28,6 +18,7 @@
 #include "recording/RecFormat.h"
 #include "recording/RecPng.h"
 #include "recording/RecReader.h"
+#include "system/Arguments.h"
 
 namespace {
 
@@ -283,38 +274,10 @@ int Export(const std::string& folder, const std::string& out) {
     return kExitOk;
 }
 
-// The arguments as UTF-8: on Windows from the wide command line, since a recording's folder
-// may be named in characters the process's code page does not have.
-std::vector<std::string> Arguments(int argc, char** argv) {
-    std::vector<std::string> args;
-#if defined(_WIN32)
-    (void)argv;
-    int n = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
-    for (int i = 0; wide != nullptr && i < n; ++i) {
-        const int bytes =
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(bytes > 0 ? static_cast<size_t>(bytes) : 1, '\0');
-        if (bytes > 0) {
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), bytes, nullptr, nullptr);
-        }
-        arg.pop_back();  // the terminating null
-        args.push_back(std::move(arg));
-    }
-    LocalFree(wide);
-    if (wide == nullptr) {
-        args.assign(argv, argv + argc);
-    }
-#else
-    args.assign(argv, argv + argc);
-#endif
-    return args;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = Arguments(argc, argv);
+    const std::vector<std::string> args = Utf8Arguments(argc, argv);
     const size_t count = args.size();
     if (count >= 2 && (args[1] == "--help" || args[1] == "-h" || args[1] == "help")) {
         std::fputs(kUsage, stdout);

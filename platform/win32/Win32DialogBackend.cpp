@@ -7,7 +7,7 @@
 #include "platform/ClientImage32.h"
 #include "platform/ExitWatchdog.h"
 #include "platform/Icon.h"
-#include "platform/WideText_win32.h"
+#include "system/WideText_win32.h"
 #include "platform/win32/Win32DialogTemplate.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/WideText_win32.h"
+#include "system/WideText_win32.h"
 
 namespace {
 

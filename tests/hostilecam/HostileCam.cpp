@@ -22,14 +22,13 @@
 #include <limits>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "HostilePort.h"
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
 
-// zolvEYE_CAM.def names the DLL's exports; the shared object exports what is marked.
+// The export lists name the camera library's entries (cmake/CameraEntries.cmake).
 #if defined(_WIN32)
 #define HOSTILE_EXPORT extern "C"
 #else
@@ -473,24 +472,4 @@ HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int) {
 }
 
 // Each entry has exactly the type the viewer resolves it as, calling convention included.
-static_assert(std::is_same_v<decltype(&ZOLV_IsCameraConnected), PFN_ZOLV_IsCameraConnected>);
-static_assert(std::is_same_v<decltype(&InitZolvCam), PFN_InitZolvCam>);
-static_assert(std::is_same_v<decltype(&ExitZolvCam), PFN_ExitZolvCam>);
-static_assert(std::is_same_v<decltype(&ZOLV_StartCam), PFN_ZOLV_StartCam>);
-static_assert(std::is_same_v<decltype(&ZOLV_StopCam), PFN_ZOLV_StopCam>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetDepthRange), PFN_ZOLV_SetDepthRange>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetResolution), PFN_ZOLV_SetResolution>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetImage), PFN_ZOLV_GetImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetGrayImage), PFN_ZOLV_GetGrayImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetColorImage), PFN_ZOLV_GetColorImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetZoom), PFN_ZOLV_SetZoom>);
-static_assert(std::is_same_v<decltype(&ZOLV_LoadZDTable), PFN_ZOLV_LoadZDTable>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImage), PFN_ZOLV_GetSmallImage>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetSmallImageW), PFN_ZOLV_GetSmallImageW>);
-static_assert(std::is_same_v<decltype(&ZOLV_IsNearObject), PFN_ZOLV_IsNearObject>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetPeakPos), PFN_ZOLV_GetPeakPos>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetObject), PFN_ZOLV_GetObject>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetEnableNear), PFN_ZOLV_SetEnableNear>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetDeviceInfo), PFN_ZOLV_GetDeviceInfo>);
-static_assert(std::is_same_v<decltype(&ZOLV_GetPType), PFN_ZOLV_GetPType>);
-static_assert(std::is_same_v<decltype(&ZOLV_SetSavingMode), PFN_ZOLV_SetSavingMode>);
+ZOLV_CHECK_CAMERA_ENTRIES()

@@ -161,3 +161,6 @@ STUCK_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int) {
     Enter("ZOLV_SetSavingMode");
     return 1;
 }
+
+// Each entry has exactly the type the viewer resolves it as, calling convention included.
+ZOLV_CHECK_CAMERA_ENTRIES()

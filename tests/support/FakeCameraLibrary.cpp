@@ -154,6 +154,8 @@ const EntrySlot kSlots[] = {
     ZOLV_FAKE_SLOT(ZOLV_GetPType, FakeGetPType),
     ZOLV_FAKE_SLOT(ZOLV_SetSavingMode, FakeSetSavingMode),
 };
+// A fake for every entry of camera/CameraEntries.h.
+static_assert(std::size(kSlots) == kCameraEntryCount, "an entry has no fake");
 
 #undef ZOLV_FAKE_SLOT
 

@@ -23,7 +23,7 @@
 
 #include "camera/CameraApi.h"
 #include "platform/Messages.h"
-#include "platform/Module.h"
+#include "system/Module.h"
 #include "platform/WinTypes.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"

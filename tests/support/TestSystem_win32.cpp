@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/WideText_win32.h"
+#include "system/WideText_win32.h"
 #include "platform/WinTypes.h"
 #include "tests/support/TestSystem.h"
 

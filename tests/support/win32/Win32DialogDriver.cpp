@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/WideText_win32.h"
+#include "system/WideText_win32.h"
 // After platform/WinTypes.h (through the driver's header), which brings <windows.h>.
 #include <uxtheme.h>
 #include <vssym32.h>

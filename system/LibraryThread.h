@@ -24,7 +24,9 @@ public:
     bool IsJoinable() const { return m_bJoinable; }
 
 private:
-    friend struct LibraryThreadEntry;  // the per-system thread entry runs m_pfnMain(m_pArg)
+    friend struct LibraryThreadEntry;  // the per-system thread entry calls RunMain
+    // Runs m_pfnMain(m_pArg); nothing thrown leaves it (one line on standard error instead).
+    static void RunMain(const CLibraryThread& thread) noexcept;
 
     void (*m_pfnMain)(void*) = nullptr;
     void* m_pArg = nullptr;

@@ -1,5 +1,6 @@
-#include "platform/LibraryThread.h"
-#include "platform/WinTypes.h"
+#include <windows.h>
+
+#include "system/LibraryThread.h"
 
 struct LibraryThreadEntry {
     // The thread holds a reference to the module that holds this code, taken before it was
@@ -11,7 +12,7 @@ struct LibraryThreadEntry {
         GetModuleHandleExW(
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
             reinterpret_cast<LPCWSTR>(&LibraryThreadEntry::Run), &hModule);
-        thread->m_pfnMain(thread->m_pArg);
+        CLibraryThread::RunMain(*thread);
         FreeLibraryAndExitThread(hModule, 0);
     }
 };

@@ -1,6 +1,6 @@
 #include <dlfcn.h>
 
-#include "platform/ThisLibrary.h"
+#include "system/ThisLibrary.h"
 
 std::string ThisLibraryFile() {
     // Any address inside this library names it: its own code is as good as any.

@@ -1,5 +1,7 @@
-#include "platform/ThisLibrary.h"
-#include "platform/WinTypes.h"
+#include <windows.h>
+
+#include "system/ThisLibrary.h"
+#include "system/WideText_win32.h"
 
 std::string ThisLibraryFile() {
     HMODULE hModule = nullptr;
@@ -24,13 +26,5 @@ std::string ThisLibraryFile() {
         }
         wide.resize(wide.size() * 2);
     }
-    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    if (nBytes <= 0) {
-        return {};
-    }
-    std::string utf8(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), nBytes,
-                        nullptr, nullptr);
-    return utf8;
+    return Utf8FromWide(wide);
 }

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "platform/LibraryThread.h"
+#include "system/LibraryThread.h"
 
 static_assert(sizeof(pthread_t) <= sizeof(uintptr_t), "pthread_t is kept in a uintptr_t");
 
 struct LibraryThreadEntry {
     static void* Run(void* self) {
-        const auto* thread = static_cast<const CLibraryThread*>(self);
-        thread->m_pfnMain(thread->m_pArg);
+        CLibraryThread::RunMain(*static_cast<const CLibraryThread*>(self));
         return nullptr;
     }
 };

@@ -1,8 +1,9 @@
+#include <windows.h>
+
 #include <utility>
 
-#include "platform/Module.h"
-#include "platform/WideText_win32.h"
-#include "platform/WinTypes.h"
+#include "system/Module.h"
+#include "system/WideText_win32.h"
 
 CModule::~CModule() {
     Free();

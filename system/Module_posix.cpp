@@ -1,4 +1,4 @@
-#include "platform/Module.h"
+#include "system/Module.h"
 
 #include <dlfcn.h>
 

@@ -1,0 +1,2 @@
+// Must not compile: the stand-in links nothing of the viewer.
+#include "ui/MainDialog.h"
