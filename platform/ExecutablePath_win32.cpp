@@ -1,6 +1,6 @@
 #include "platform/ExecutablePath.h"
-#include "system/WideText_win32.h"
 #include "platform/WinTypes.h"
+#include "system/WideText_win32.h"
 
 std::string ExecutablePath() {
     // Long paths need more than MAX_PATH; grow until the name fits.

@@ -6,9 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "camera/CameraEntries.h"
 #include "recording/RecHex.h"
 #include "recording/RecJsonFields.h"
-#include "camera/CameraEntries.h"
 
 namespace rec {
 

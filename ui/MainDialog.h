@@ -10,8 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/Dialog.h"
 #include "platform/Icon.h"
-#include "system/Module.h"
 #include "platform/WinTypes.h"
+#include "system/Module.h"
 
 class CzolvEYE3DUSB_SampleDlg : public CDialog {
 public:

@@ -7,8 +7,8 @@
 #include "platform/ClientImage32.h"
 #include "platform/ExitWatchdog.h"
 #include "platform/Icon.h"
-#include "system/WideText_win32.h"
 #include "platform/win32/Win32DialogTemplate.h"
+#include "system/WideText_win32.h"
 
 namespace {
 

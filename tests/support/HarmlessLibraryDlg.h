@@ -23,8 +23,8 @@
 
 #include "camera/CameraApi.h"
 #include "platform/Messages.h"
-#include "system/Module.h"
 #include "platform/WinTypes.h"
+#include "system/Module.h"
 #include "tests/support/DialogDriver.h"
 #include "tests/support/FakeCameraLibrary.h"
 #include "tests/support/FrameTarget.h"

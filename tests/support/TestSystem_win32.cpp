@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "system/WideText_win32.h"
 #include "platform/WinTypes.h"
+#include "system/WideText_win32.h"
 #include "tests/support/TestSystem.h"
 
 void SetEnv(const char* name, const char* value) {
