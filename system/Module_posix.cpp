@@ -2,24 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <utility>
-
-CModule::~CModule() {
-    Free();
-}
-
-CModule::CModule(CModule&& other) noexcept
-    : m_hModule(std::exchange(other.m_hModule, nullptr)), m_strError(std::move(other.m_strError)) {}
-
-CModule& CModule::operator=(CModule&& other) noexcept {
-    if (this != &other) {
-        Free();
-        m_hModule = std::exchange(other.m_hModule, nullptr);
-        m_strError = std::move(other.m_strError);
-    }
-    return *this;
-}
-
 bool CModule::Load(const std::string& path) {
     Free();
     dlerror();

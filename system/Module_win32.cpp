@@ -1,25 +1,7 @@
 #include <windows.h>
 
-#include <utility>
-
 #include "system/Module.h"
 #include "system/WideText_win32.h"
-
-CModule::~CModule() {
-    Free();
-}
-
-CModule::CModule(CModule&& other) noexcept
-    : m_hModule(std::exchange(other.m_hModule, nullptr)), m_strError(std::move(other.m_strError)) {}
-
-CModule& CModule::operator=(CModule&& other) noexcept {
-    if (this != &other) {
-        Free();
-        m_hModule = std::exchange(other.m_hModule, nullptr);
-        m_strError = std::move(other.m_strError);
-    }
-    return *this;
-}
 
 namespace {
 
