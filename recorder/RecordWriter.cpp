@@ -244,7 +244,7 @@ bool CRecordWriter::WriteImage(PendingItem& item, rec::EImageKind kind, std::str
         made = made || f == subfolder;
     }
     if (!made) {
-        if (!rec::MakeFolders(rec::JoinPath(m_strFolder, subfolder), err)) {
+        if (!rec::MakeFolder(rec::JoinPath(m_strFolder, subfolder), err)) {
             return false;
         }
         m_madeFolders.push_back(subfolder);

@@ -118,6 +118,17 @@ bool MakeFolders(const std::string& path, std::string* err) {
     return false;
 }
 
+bool MakeFolder(const std::string& path, std::string* err) {
+    std::error_code ec;
+    std::filesystem::create_directory(PathOf(path), ec);
+    if (std::filesystem::is_directory(PathOf(path), ec)) {
+        return true;
+    }
+    *err = "cannot create the folder " + path + ": " +
+           (ec ? ec.message() : std::string("not a folder"));
+    return false;
+}
+
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(PathOf(path), ec);

@@ -24,6 +24,10 @@ bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, boo
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path, std::string* err);
 
+// Creates the folder in a parent that must exist already; true when it exists afterwards. A
+// recording's subfolders are made so: a recording folder that vanished is not made again.
+bool MakeFolder(const std::string& path, std::string* err);
+
 bool FileExists(const std::string& path);
 
 // Joins a folder and a relative name with the system's separator.

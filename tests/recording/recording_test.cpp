@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "recording/DepthFolder.h"
+#include "recording/RecFile.h"
 #include "recording/RecFormat.h"
 #include "recording/RecPng.h"
 
@@ -390,3 +393,22 @@ TEST(DepthFolder, TheHandSequencePlaysInTheOrderOfItsNumbers) {
 }
 
 }  // namespace
+
+// A recording's subfolder is made inside the recording only: when the recording's folder has
+// gone (deleted while recording), making a subfolder fails instead of making the folder again.
+TEST(RecFile, ASubfolderIsMadeOnlyInAFolderThatStillExists) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("zolv_recfile_" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::remove_all(root);
+    std::string err;
+    ASSERT_TRUE(rec::MakeFolders((root / "rec").string(), &err)) << err;
+    EXPECT_TRUE(rec::MakeFolder((root / "rec" / "images").string(), &err)) << err;
+    EXPECT_TRUE(rec::MakeFolder((root / "rec" / "images").string(), &err)) << "already there";
+    std::filesystem::remove_all(root / "rec");
+    EXPECT_FALSE(rec::MakeFolder((root / "rec" / "depth").string(), &err));
+    EXPECT_NE(err.find("cannot create the folder"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(root / "rec"));
+    std::filesystem::remove_all(root);
+}
