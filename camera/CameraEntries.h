@@ -53,6 +53,14 @@
 #define ZOLV_CALL
 #endif
 
+// How a library in the maker's place exports an entry: C linkage, and visible where a build
+// hides everything else (the export lists name the same entries).
+#if defined(_WIN32)
+#define ZOLV_CAMERA_EXPORT extern "C"
+#else
+#define ZOLV_CAMERA_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
 // One pointer type per entry: PFN_<name>. (params and args are parenthesised lists already.)
 extern "C" {
 // NOLINTNEXTLINE(bugprone-macro-parentheses)

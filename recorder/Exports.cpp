@@ -8,12 +8,6 @@
 #include "recorder/RecorderSystem.h"
 #include "system/CaughtFailure.h"
 
-#if defined(_WIN32)
-#define ZOLV_EXPORT extern "C"
-#else
-#define ZOLV_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
 namespace {
 
 // The recorder could not be made (memory ran out while it loaded the maker's library): said
@@ -90,7 +84,7 @@ recorder::CRecorder* Recorder() noexcept {
 // Each entry of camera/CameraEntries.h, passed to the recorder; with no recorder (it could not
 // be made) the entry answers as an absent camera would.
 #define ZOLV_RECORDER_EXPORT(R, name, params, args)  \
-    ZOLV_EXPORT R ZOLV_CALL name params {            \
+    ZOLV_CAMERA_EXPORT R ZOLV_CALL name params {     \
         recorder::CRecorder* pRecorder = Recorder(); \
         if (pRecorder == nullptr) {                  \
             return {};                               \

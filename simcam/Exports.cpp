@@ -60,110 +60,101 @@ auto Device(F f) {
 
 }  // namespace
 
-// Each entry's behaviour, a function of this file (ZOLV_EXPORT makes it one here): the exported
-// forms below call it.
-#define ZOLV_EXPORT static
+// Each entry's behaviour, a function of this file: the exported forms below call it.
 namespace behaviour {
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
+static int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     return Device([&](auto& c) { return c.IsConnected(); });
 }
 
 // window is the host's ZolvMessagePort on Linux, its window handle on Windows; arg3 and arg4 carry
 // nothing this camera uses.
-ZOLV_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void* buf0,
-                                      void* buf1, void* buf2, int camMode) {
+static int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void* buf0,
+                                 void* buf1, void* buf2, int camMode) {
     Trace("InitZolvCam");
     return Device([&](auto& c) { return c.Init(window, message, buf0, buf1, buf2, camMode); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ExitZolvCam(void) {
+static int ZOLV_CALL ExitZolvCam(void) {
     Trace("ExitZolvCam");
     return Device([&](auto& c) { return c.Exit(); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
+static int ZOLV_CALL ZOLV_StartCam(int) {
     Trace("ZOLV_StartCam");
     return Device([&](auto& c) { return c.Start(); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
+static int ZOLV_CALL ZOLV_StopCam(int) {
     Trace("ZOLV_StopCam");
     return Device([&](auto& c) { return c.Stop(); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int nearMm, int farMm) {
+static int ZOLV_CALL ZOLV_SetDepthRange(int nearMm, int farMm) {
     return Device([&](auto& c) { return c.SetDepthRange(nearMm, farMm); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int width, int height) {
+static int ZOLV_CALL ZOLV_SetResolution(int, int width, int height) {
     return Device([&](auto& c) { return c.SetResolution(width, height); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_GetImage(void* buffer, int mode, int, int, int, int* out, int, int) {
+static int ZOLV_CALL ZOLV_GetImage(void* buffer, int mode, int, int, int, int* out, int, int) {
     return Device([&](auto& c) { return c.GetImage(buffer, mode, out); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void* buffer) {
+static int ZOLV_CALL ZOLV_GetGrayImage(void* buffer) {
     return Device([&](auto& c) { return c.GetGrayImage(buffer); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void* buffer) {
+static int ZOLV_CALL ZOLV_GetColorImage(void* buffer) {
     return Device([&](auto& c) { return c.GetColorImage(buffer); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_SetZoom(int zoom) {
+static int ZOLV_CALL ZOLV_SetZoom(int zoom) {
     return Device([&](auto& c) { return c.SetZoom(zoom); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int* table, int qvga) {
+static int ZOLV_CALL ZOLV_LoadZDTable(int* table, int qvga) {
     return Device([&](auto& c) { return c.LoadZDTable(table, qvga); });
 }
 
-ZOLV_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* height) {
+static unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* height) {
     return Device([&](auto& c) { return c.GetSmallImage(width, height); });
 }
 
-ZOLV_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int* width, int* height) {
+static unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int* width, int* height) {
     return Device([&](auto& c) { return c.GetSmallImageW(width, height); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
+static int ZOLV_CALL ZOLV_IsNearObject(void) {
     return Device([&](auto& c) { return c.IsNearObject(); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void* peakInfo) {
+static int ZOLV_CALL ZOLV_GetPeakPos(void* peakInfo) {
     return Device([&](auto& c) { return c.GetPeakPos(peakInfo); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_GetObject(void* rects, int capacity) {
+static int ZOLV_CALL ZOLV_GetObject(void* rects, int capacity) {
     return Device([&](auto& c) { return c.GetObject(rects, capacity); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int enable) {
+static int ZOLV_CALL ZOLV_SetEnableNear(int enable) {
     return Device([&](auto& c) { return c.SetEnableNear(enable); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int which, int* twoInts) {
+static int ZOLV_CALL ZOLV_GetDeviceInfo(int which, int* twoInts) {
     return Device([&](auto& c) { return c.GetDeviceInfo(which, twoInts); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_GetPType(int which) {
+static int ZOLV_CALL ZOLV_GetPType(int which) {
     return Device([&](auto& c) { return c.GetPType(which); });
 }
 
-ZOLV_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
+static int ZOLV_CALL ZOLV_SetSavingMode(int mode) {
     return Device([&](auto& c) { return c.SetSavingMode(mode); });
 }
 
 }  // namespace behaviour
-
-#undef ZOLV_EXPORT
-#if defined(_WIN32)
-#define ZOLV_EXPORT extern "C"
-#else
-#define ZOLV_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
 
 namespace {
 
@@ -189,7 +180,7 @@ auto Guarded(const char* entry, F body) noexcept -> decltype(body()) {
 // The library's exports: every entry of camera/CameraEntries.h, each its behaviour above behind
 // its guard.
 #define ZOLV_SIMCAM_EXPORT(R, name, params, args)                    \
-    ZOLV_EXPORT R ZOLV_CALL name params {                            \
+    ZOLV_CAMERA_EXPORT R ZOLV_CALL name params {                     \
         return Guarded(#name, [&] { return behaviour::name args; }); \
     }
 ZOLV_CAMERA_ENTRIES(ZOLV_SIMCAM_EXPORT)

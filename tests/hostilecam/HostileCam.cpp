@@ -28,13 +28,6 @@
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
 
-// The export lists name the camera library's entries (cmake/CameraEntries.cmake).
-#if defined(_WIN32)
-#define HOSTILE_EXPORT extern "C"
-#else
-#define HOSTILE_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -393,47 +386,48 @@ CHostileCamera g_camera;
 
 }  // namespace
 
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     return 1;
 }
-HOSTILE_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void*, void*,
-                                         void*, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void*,
+                                             void*, void*, int) {
     return g_camera.Init(window, message);
 }
-HOSTILE_EXPORT int ZOLV_CALL ExitZolvCam(void) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ExitZolvCam(void) {
     return g_camera.Exit();
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
     return -7;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
     return INT_MIN;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int, int) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int, int) {
     return INT_MAX;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetImage(void* buffer, int, int, int, int, int* out, int, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetImage(void* buffer, int, int, int, int, int* out, int,
+                                               int) {
     if (out != nullptr) {
         *out = INT_MIN;
     }
     return g_camera.GetImage(buffer);
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void*) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void*) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void*) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void*) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetZoom(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetZoom(int) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int* table, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int* table, int) {
     return g_camera.LoadZdTable(table);
 }
-HOSTILE_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* height) {
+ZOLV_CAMERA_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* height) {
     if (width != nullptr) {
         *width = -1;
     }
@@ -442,32 +436,32 @@ HOSTILE_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int* width, int* heig
     }
     return nullptr;
 }
-HOSTILE_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int* width, int* height) {
+ZOLV_CAMERA_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int* width, int* height) {
     return g_camera.GetSmallImageW(width, height);
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
     return g_camera.IsNearObject();
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void* peakInfo) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void* peakInfo) {
     return g_camera.GetPeakPos(peakInfo);
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetObject(void* rects, int capacity) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetObject(void* rects, int capacity) {
     return g_camera.GetObject(rects, capacity);
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int) {
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int, int* twoInts) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int, int* twoInts) {
     if (twoInts != nullptr) {
         twoInts[0] = INT_MIN;
         twoInts[1] = INT_MAX;
     }
     return -1;
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_GetPType(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetPType(int) {
     return g_camera.PType();
 }
-HOSTILE_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int) {
     return -1;
 }
 

@@ -20,12 +20,6 @@
 #include "HostilePort.h"
 #include "camera/CameraApi.h"
 
-#if defined(_WIN32)
-#define STUCK_EXPORT extern "C"
-#else
-#define STUCK_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
 namespace {
 
 bool Setting(const char* name, const char* value) {
@@ -65,12 +59,12 @@ void Poster(bool bStray) {
 
 }  // namespace
 
-STUCK_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_IsCameraConnected(void) {
     Enter("ZOLV_IsCameraConnected");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void*, void*,
-                                       void*, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, int, void*,
+                                             void*, void*, int) {
     Enter("InitZolvCam");
     if (g_bPosting.load() || !hostilecam::PortFromWindowArg(window, &g_port)) {
         return 0;
@@ -86,7 +80,7 @@ STUCK_EXPORT int ZOLV_CALL InitZolvCam(void* window, unsigned int message, int, 
     }
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ExitZolvCam(void) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ExitZolvCam(void) {
     Enter("ExitZolvCam");
     // Nothing posts once this returns, but the stray thread.
     g_bPosting.store(false);
@@ -95,69 +89,69 @@ STUCK_EXPORT int ZOLV_CALL ExitZolvCam(void) {
     }
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_StartCam(int) {
     Enter("ZOLV_StartCam");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_StopCam(int) {
     Enter("ZOLV_StopCam");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetDepthRange(int, int) {
     Enter("ZOLV_SetDepthRange");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetResolution(int, int, int) {
     Enter("ZOLV_SetResolution");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_GetImage(void*, int, int, int, int, int*, int, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetImage(void*, int, int, int, int, int*, int, int) {
     Enter("ZOLV_GetImage", true);
     return 0;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void*) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetGrayImage(void*) {
     return 0;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void*) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetColorImage(void*) {
     return 0;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_SetZoom(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetZoom(int) {
     Enter("ZOLV_SetZoom");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int*, int qvga) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_LoadZDTable(int*, int qvga) {
     Enter("ZOLV_LoadZDTable");
     return qvga;
 }
-STUCK_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int*, int*) {
+ZOLV_CAMERA_EXPORT unsigned char* ZOLV_CALL ZOLV_GetSmallImage(int*, int*) {
     return nullptr;
 }
-STUCK_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int*, int*) {
+ZOLV_CAMERA_EXPORT unsigned short* ZOLV_CALL ZOLV_GetSmallImageW(int*, int*) {
     Enter("ZOLV_GetSmallImageW", true);
     return nullptr;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_IsNearObject(void) {
     return 0;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void*) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetPeakPos(void*) {
     Enter("ZOLV_GetPeakPos", true);
     return 0;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_GetObject(void*, int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetObject(void*, int) {
     return 0;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetEnableNear(int) {
     Enter("ZOLV_SetEnableNear");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int, int*) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetDeviceInfo(int, int*) {
     return 0;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_GetPType(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_GetPType(int) {
     Enter("ZOLV_GetPType");
     return 1;
 }
-STUCK_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int) {
+ZOLV_CAMERA_EXPORT int ZOLV_CALL ZOLV_SetSavingMode(int) {
     Enter("ZOLV_SetSavingMode");
     return 1;
 }
