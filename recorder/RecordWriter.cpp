@@ -7,6 +7,7 @@
 #include "recorder/RecorderSystem.h"
 #include "recording/RecFile.h"
 #include "recording/RecPng.h"
+#include "system/CaughtFailure.h"
 
 namespace recorder {
 
@@ -75,7 +76,14 @@ bool CRecordWriter::Resume(std::string* err) {
 }
 
 void CRecordWriter::RunThread(void* self) {
-    static_cast<CRecordWriter*>(self)->Run();
+    CRecordWriter* pWriter = static_cast<CRecordWriter*>(self);
+    try {
+        pWriter->Run();
+    } catch (...) {
+        // Memory ran out while writing, above all: the recording says it stopped and why, so
+        // Finish does not mark it complete.
+        pWriter->StopWith(CaughtFailure());
+    }
 }
 
 bool CRecordWriter::Stopped() const {
@@ -137,6 +145,10 @@ void CRecordWriter::Finish(int64_t nDroppedAfterLast) {
     m_cv.notify_one();
     m_thread.Join();
     if (Stopped()) {
+        if (!m_bStopSaid) {
+            std::string ignored;
+            m_bStopSaid = WriteSession(&ignored);
+        }
         return;
     }
     m_session.nDropped += nDroppedAfterLast;
@@ -161,7 +173,7 @@ void CRecordWriter::StopWith(const std::string& why) {
     // Say so in the recording too, if the folder still takes it.
     m_session.stopped = why;
     std::string ignored;
-    WriteSession(&ignored);
+    m_bStopSaid = WriteSession(&ignored);
 }
 
 void CRecordWriter::Run() {

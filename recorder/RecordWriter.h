@@ -90,6 +90,9 @@ private:
     int m_nFramesMade = 0;
     bool m_bQuit = false;
     bool m_bStopped = false;  // a write failed: nothing more is recorded
+    // The session file says why recording stopped (its write may itself fail, memory above all;
+    // Finish tries once more).
+    bool m_bStopSaid = false;
     // On Windows it keeps the recorder's DLL loaded while it runs (see CLibraryThread): the
     // one place to wait for it is Finish, on the host's thread.
     CLibraryThread m_thread;

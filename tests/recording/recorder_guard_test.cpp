@@ -1,7 +1,8 @@
 // The recorder when memory runs out while it records: the host gets the maker's answers as they
 // were, recording stops with one line on standard error, and the camera goes on. Allocations
-// fail on this test's thread alone, through a replaced operator new that the recorder (a shared
-// library of this process) uses too; the stand-in plays the maker's library.
+// fail on this test's thread (the host's) or on every other thread (the recorder's writer), through
+// a replaced operator new that the recorder (a shared library of this process) uses too; the
+// stand-in plays the maker's library.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,8 +27,15 @@ namespace {
 enum class EFailure { None, Once, All };
 thread_local EFailure t_failure = EFailure::None;
 std::atomic<int> g_nFailed{0};
+// While set, every allocation fails on the threads other than the host's.
+std::atomic<bool> g_bFailOtherThreads{false};
+thread_local bool t_bHostThread = false;
 
 bool AllocationFails() {
+    if (g_bFailOtherThreads.load() && !t_bHostThread) {
+        g_nFailed.fetch_add(1);
+        return true;
+    }
     switch (t_failure) {
         case EFailure::None:
             return false;
@@ -129,6 +137,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class RecorderOutOfMemory : public ::testing::TestWithParam<FailureCase> {
 protected:
     void SetUp() override {
+        t_bHostThread = true;
         m_strDir = MakeTempDir();
         ASSERT_FALSE(m_strDir.empty());
         std::error_code ec;
@@ -164,6 +173,7 @@ protected:
 
     void TearDown() override {
         t_failure = EFailure::None;
+        g_bFailOtherThreads = false;
         if (m_api.ExitZolvCam != nullptr) {
             m_api.ZOLV_StopCam(0);
             m_api.ExitZolvCam();
@@ -273,6 +283,42 @@ TEST_P(RecorderOutOfMemory, StopsRecordingWithOneLineAndTheCameraGoesOn) {
     std::string err;
     ASSERT_TRUE(recording.Open(m_strRec, true, &err)) << err;
     EXPECT_EQ(static_cast<int>(recording.Frames().size()), recorded);
+}
+
+// Memory runs out on the recorder's writer thread: recording stops with one line, the camera goes
+// on, and the recording says it stopped rather than that it is complete.
+TEST_F(RecorderOutOfMemory, WriterStopsTheRecordingWhichSaysSo) {
+    for (int i = 0; i < 3; ++i) {
+        NextFrame();
+    }
+    ASSERT_NE(Stderr().find("recording to " + m_strRec), std::string::npos) << Stderr();
+
+    const int failedBefore = g_nFailed.load();
+    g_bFailOtherThreads = true;
+    // The writer meets the failure with the next frame it writes.
+    for (int i = 0; i < 300 && CountOf(Stderr(), "recording stopped") == 0; ++i) {
+        NextFrame();
+    }
+    g_bFailOtherThreads = false;
+    ASSERT_GT(g_nFailed.load(), failedBefore) << "nothing was allocated under failure";
+    const std::string said = Stderr();
+    EXPECT_EQ(CountOf(said, "recording stopped"), 1) << said;
+    EXPECT_NE(said.find("recording stopped: out of memory; the camera keeps working"),
+              std::string::npos)
+        << said;
+
+    const FrameAnswers after = NextFrame();
+    EXPECT_NE(after.nImage, 0);
+    EXPECT_NE(after.pSmall, nullptr);
+    EXPECT_NE(m_api.ZOLV_StopCam(0), 0);
+    m_api.ExitZolvCam();
+    EXPECT_EQ(CountOf(Stderr(), "recording stopped"), 1);
+
+    rec::CRecording recording;
+    std::string err;
+    ASSERT_TRUE(recording.Open(m_strRec, false, &err)) << err;
+    EXPECT_FALSE(recording.Session().bComplete);
+    EXPECT_EQ(recording.Session().stopped, "out of memory");
 }
 
 INSTANTIATE_TEST_SUITE_P(
