@@ -1,7 +1,5 @@
 #include "pipeline/simd/ColourDispatch.h"
 
-#include <algorithm>
-
 #include "pipeline/simd/ColourLevelTables.h"
 #include "pipeline/simd/ColourTrial.h"
 
@@ -82,14 +80,7 @@ const ColourKernels& ColourKernelsWrittenFor(SimdLevel level) {
 KernelChoice<ColourKernels> ChooseColourKernels(const CpuFeatures& cpu,
                                                 std::optional<SimdLevel> forced,
                                                 CFormTimer& timer) {
-    if (forced) {
-        return ChooseOnLevel(kFamily, std::min(*forced, cpu.level), ChoiceWay::kForced);
-    }
-    CColourTrial trial;
-    if (!trial.Ok()) {
-        return ChooseOnLevel(kFamily, cpu.level, ChoiceWay::kWidest);
-    }
-    return ChooseByTiming(kFamily, cpu, trial, timer, kTrialRules);
+    return ChooseKernels<CColourTrial>(kFamily, cpu, forced, timer, kTrialRules);
 }
 
 ColourKernels ColourKernelsOn(SimdLevel level) {
@@ -97,14 +88,10 @@ ColourKernels ColourKernelsOn(SimdLevel level) {
 }
 
 const KernelChoice<ColourKernels>& ActiveColourChoice() {
-    static const KernelChoice<ColourKernels> choice = [] {
-        const int64_t start = SteadyNowNs();
-        CSteadyFormTimer timer;
-        KernelChoice<ColourKernels> chosen =
-            ChooseColourKernels(ProcessCpu(), ForcedSimdLevel(), timer);
-        chosen.elapsedNs = SteadyNowNs() - start;
-        return chosen;
-    }();
+    static const KernelChoice<ColourKernels> choice =
+        ChooseOnSteadyClock<ColourKernels>([](CFormTimer& timer) {
+            return ChooseColourKernels(ProcessCpu(), ForcedSimdLevel(), timer);
+        });
     return choice;
 }
 

@@ -5,7 +5,9 @@
 // the level ZOLV_SIMD names.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/simd/CpuFeatures.h"
 #include "platform/simd/FormChoice.h"
@@ -104,6 +106,34 @@ KernelChoice<Table> ChooseByTiming(const KernelFamily<Table, Kernel>& family,
         family.copy(choice.kernels, family.writtenFor(choice.levels[i]), kernel);
     }
     return choice;
+}
+
+// A family's choice: the forms of the level ZOLV_SIMD forces (at most what cpu runs); else each
+// kernel's fastest form, timed on a Trial (a frame of the family's work, constructed here); the
+// widest forms when the trial cannot be set up (no memory for its frame).
+template <typename Trial, typename Table, typename Kernel>
+KernelChoice<Table> ChooseKernels(const KernelFamily<Table, Kernel>& family, const CpuFeatures& cpu,
+                                  std::optional<SimdLevel> forced, CFormTimer& timer,
+                                  const FormTrialRules& rules) {
+    if (forced) {
+        return ChooseOnLevel(family, std::min(*forced, cpu.level), ChoiceWay::kForced);
+    }
+    Trial trial;
+    if (!trial.Ok()) {
+        return ChooseOnLevel(family, cpu.level, ChoiceWay::kWidest);
+    }
+    return ChooseByTiming(family, cpu, trial, timer, rules);
+}
+
+// The process's choice of a family, made by choose(timer) on the steady clock, with what making
+// it cost.
+template <typename Table, typename Choose>
+KernelChoice<Table> ChooseOnSteadyClock(Choose choose) {
+    const int64_t start = SteadyNowNs();
+    CSteadyFormTimer timer;
+    KernelChoice<Table> chosen = choose(timer);
+    chosen.elapsedNs = SteadyNowNs() - start;
+    return chosen;
 }
 
 // Each kernel in the form written for level, else the nearest narrower level's: one path.

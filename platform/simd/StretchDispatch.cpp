@@ -1,7 +1,5 @@
 #include "platform/simd/StretchDispatch.h"
 
-#include <algorithm>
-
 #include "platform/simd/StretchLevelTables.h"
 #include "platform/simd/StretchTrial.h"
 
@@ -63,14 +61,7 @@ const StretchKernels& StretchKernelsWrittenFor(SimdLevel level) {
 KernelChoice<StretchKernels> ChooseStretchKernels(const CpuFeatures& cpu,
                                                   std::optional<SimdLevel> forced,
                                                   CFormTimer& timer) {
-    if (forced) {
-        return ChooseOnLevel(kFamily, std::min(*forced, cpu.level), ChoiceWay::kForced);
-    }
-    CStretchTrial trial;
-    if (!trial.Ok()) {
-        return ChooseOnLevel(kFamily, cpu.level, ChoiceWay::kWidest);
-    }
-    return ChooseByTiming(kFamily, cpu, trial, timer, kTrialRules);
+    return ChooseKernels<CStretchTrial>(kFamily, cpu, forced, timer, kTrialRules);
 }
 
 StretchKernels StretchKernelsOn(SimdLevel level) {
@@ -78,14 +69,10 @@ StretchKernels StretchKernelsOn(SimdLevel level) {
 }
 
 const KernelChoice<StretchKernels>& ActiveStretchChoice() {
-    static const KernelChoice<StretchKernels> choice = [] {
-        const int64_t start = SteadyNowNs();
-        CSteadyFormTimer timer;
-        KernelChoice<StretchKernels> chosen =
-            ChooseStretchKernels(ProcessCpu(), ForcedSimdLevel(), timer);
-        chosen.elapsedNs = SteadyNowNs() - start;
-        return chosen;
-    }();
+    static const KernelChoice<StretchKernels> choice =
+        ChooseOnSteadyClock<StretchKernels>([](CFormTimer& timer) {
+            return ChooseStretchKernels(ProcessCpu(), ForcedSimdLevel(), timer);
+        });
     return choice;
 }
 
