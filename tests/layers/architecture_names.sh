@@ -1,8 +1,9 @@
 #!/bin/sh
-# The architecture page names real places: every path it puts in backticks (a folder, a file,
-# or a file's stem such as `pipeline/DepthTip`, or a family such as `system/Module_*`) exists,
-# and every product folder (given as arguments) is on it. A renamed or moved file fails here
-# until the page follows.
+# The architecture page names real places and names: every path it puts in backticks (a
+# folder, a file, or a file's stem such as `pipeline/DepthTip`, or a family such as
+# `system/Module_*`) exists, every single name in backticks (`CCameraSession`, `g_cam`) is a word
+# of the sources or the build, and every product folder (given as arguments) is on the page. A
+# renamed or moved file, class or function fails here until the page follows.
 # Usage: architecture_names.sh SOURCE_ROOT FOLDER...
 root=$1
 shift
@@ -20,6 +21,13 @@ for name in $names; do
     esac
     if [ -z "$found" ]; then
         echo "docs/architecture.md names $name, which does not exist" >&2
+        status=1
+    fi
+done
+words=$(grep -o '`[A-Za-z_][A-Za-z0-9_]*`' "$page" | tr -d '`' | sort -u)
+for word in $words; do
+    if ! (cd "$root" && grep -rqw -- "$word" "$@" tests bench fuzz cmake CMakeLists.txt); then
+        echo "docs/architecture.md names $word, which no source or build file has" >&2
         status=1
     fi
 done
