@@ -1,7 +1,8 @@
 // The player's frame core on a small recording this test writes: a frame looks the same however
 // it is reached (played through, sought, stepped back), its trail holds the peaks of the frames
 // before it as the viewer's overlay pushed them (the refetched record of a near-object frame
-// included), and a frame whose images cannot be read is named without spoiling the others.
+// included), and a frame whose images cannot be read is named without spoiling the others. The
+// command line read into what to show, or refused with the reason.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "tests/support/TestSystem.h"
 #include "zolvplay/FramePlayer.h"
 #include "zolvplay/FrameSource.h"
+#include "zolvplay/PlayCommand.h"
 #include "zolvplay/RecordedCamera.h"
 
 namespace {
@@ -302,6 +304,57 @@ TEST(RecordedEntries, WithNoFrameInPlaceTheyAnswerNothing) {
     RECT rects[2]{};
     EXPECT_EQ(cam.ZOLV_GetObject(rects, 2), 0);
     EXPECT_EQ(cam.InitZolvCam, nullptr) << "the player opens no camera";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayCommand, ArgumentsAreReadOrRefusedWithTheirReason) {
+    struct Case {
+        std::vector<std::string> args;
+        bool bOk;
+        size_t nFrame;
+        const char* snapshot;
+        const char* folder;
+        const char* reason;  // part of the line when refused
+    };
+    const Case cases[] = {
+        {{"rec"}, true, 0, "", "rec", ""},
+        {{"--frame", "12", "--snapshot", "out.png", "rec"}, true, 12, "out.png", "rec", ""},
+        {{"rec", "--snapshot", "a b.png", "--frame", "0"}, true, 0, "a b.png", "rec", ""},
+        {{"--frame", "-1", "rec"}, false, 0, "", "", "-1"},
+        {{"--frame", "+3", "rec"}, false, 0, "", "", "+3"},
+        {{"--frame", "3x", "rec"}, false, 0, "", "", "3x"},
+        {{"--frame", "", "rec"}, false, 0, "", "", "frame number"},
+        {{"--frame", "99999999999999999999999999", "rec"}, false, 0, "", "", "frame number"},
+        {{"--frame", "1", "--frame", "2", "rec"}, false, 0, "", "", "twice"},
+        {{"rec", "--frame"}, false, 0, "", "", "needs a value"},
+        {{"--snapshot", "", "rec"}, false, 0, "", "", "file name"},
+        {{"--fast", "rec"}, false, 0, "", "", "--fast"},
+        {{"a", "b"}, false, 0, "", "", "one folder"},
+        {{"--frame", "2"}, false, 0, "", "", "no folder"},
+    };
+    for (const Case& c : cases) {
+        PlayCommand cmd;
+        std::string err;
+        const bool ok = ParsePlayCommand(c.args, &cmd, &err);
+        const std::string name = c.args.empty() ? std::string() : c.args[0] + " ...";
+        ASSERT_EQ(ok, c.bOk) << name << ": " << err;
+        if (ok) {
+            EXPECT_EQ(cmd.nFrame, c.nFrame) << name;
+            EXPECT_EQ(cmd.snapshot, c.snapshot) << name;
+            EXPECT_EQ(cmd.folder, c.folder) << name;
+        } else {
+            EXPECT_NE(err.find(c.reason), std::string::npos) << name << ": " << err;
+        }
+    }
+    PlayCommand cmd;
+    std::string err;
+    ASSERT_TRUE(ParsePlayCommand({"--help", "--nonsense"}, &cmd, &err));
+    EXPECT_TRUE(cmd.bHelp);
+    ASSERT_TRUE(ParsePlayCommand({"--version"}, &cmd, &err));
+    EXPECT_TRUE(cmd.bVersion);
 }
 
 }  // namespace
