@@ -69,8 +69,9 @@ DepthTable CFrameSource::Table() const {
     int nQvga = 0;
     const auto& calls = m_rec.Session().calls;
     const auto call = calls.find("ZOLV_LoadZDTable");
-    if (call != calls.end() && call->second.args.size() >= 2) {
-        nQvga = call->second.args[1] != 0 ? 1 : 0;
+    // The call's one integer argument (the table goes by pointer) says which table it loaded.
+    if (call != calls.end() && !call->second.args.empty()) {
+        nQvga = call->second.args.back() != 0 ? 1 : 0;
     } else if (tables.find(0) == tables.end()) {
         nQvga = 1;
     }

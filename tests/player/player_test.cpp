@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kFrames = 30;
 constexpr int kNearFrame = 20;  // a near object whose record the fetch asks for again
+constexpr int kRangeFrame = 9;  // the first frame after the depth range was set to 1500 mm
 constexpr RECT kView{12, 8, 652, 488};
 constexpr COLORREF3 kTrailColour{255, 255, 0};
 
@@ -125,9 +126,20 @@ std::string WriteRecording() {
     rec::SessionRecord session;
     session.nFrames = kFrames;
     session.bComplete = true;
+    // Both tables; the QVGA one was loaded last.
+    session.zdTables[0] = rec::ZdAnswer{2, std::vector<int32_t>(rec::kZdEntries, 5)};
+    session.zdTables[1] = rec::ZdAnswer{3, std::vector<int32_t>(rec::kZdEntries, 0)};
+    for (int i = 0; i < rec::kZdEntries; ++i) {
+        session.zdTables[1].entries[size_t(i)] = i * 3;
+    }
+    session.calls["ZOLV_LoadZDTable"] = rec::CallAnswer{{1}, 3, {}};
     std::string lines;
     for (int i = 0; i < kFrames; ++i) {
         const rec::FrameRecord fr = MakeFrame(i);
+        if (i == kRangeFrame) {  // the depth slider moved just before this frame
+            lines += rec::CallToJsonLine(
+                rec::CallEvent{"ZOLV_SetDepthRange", fr.fTimeMs - 1.0, {{200, 1500}, 1, {}}});
+        }
         lines += rec::FrameToJsonLine(fr);
         std::vector<uint16_t> small(320 * 240);
         std::vector<uint16_t> image(640 * 480);
@@ -287,6 +299,18 @@ TEST_F(PlayerTest, AFrameWithoutItsImagesIsNamedAndTheOthersPlay) {
     EXPECT_NE(err.find("frame 5"), std::string::npos) << err;
     EXPECT_EQ(Show(player, 6), six) << "the trail comes from the records, not the images";
     EXPECT_FALSE(player.ShowFrame(kFrames, dc, &labels, &err)) << "past the last frame";
+}
+
+TEST_F(PlayerTest, TheSessionsSettingsAreTheOnesItHadAtEachFrame) {
+    const DepthTable table = m_source.Table();
+    EXPECT_EQ(table.m_nZdType, 3) << "the table loaded last";
+    EXPECT_EQ(table.m_zdTable[7], 21);
+    EXPECT_EQ(table.m_zdTable[rec::kZdEntries - 1], (rec::kZdEntries - 1) * 3);
+    EXPECT_EQ(m_source.DepthRangeAt(0), 2000) << "the viewer's start value";
+    EXPECT_EQ(m_source.DepthRangeAt(kRangeFrame - 1), 2000);
+    EXPECT_EQ(m_source.DepthRangeAt(kRangeFrame), 1500);
+    EXPECT_EQ(m_source.DepthRangeAt(kFrames - 1), 1500);
+    EXPECT_NEAR(m_source.TimeMs(3), 99.9, 1e-9) << "since the first frame";
 }
 
 TEST(RecordedEntries, WithNoFrameInPlaceTheyAnswerNothing) {
