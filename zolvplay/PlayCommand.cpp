@@ -4,13 +4,15 @@
 #include <string_view>
 
 const char kPlayUsage[] =
-    "usage: zolvplay [--frame N] --snapshot OUT.png FOLDER\n"
+    "usage: zolvplay [--frame N] [--snapshot OUT.png] FOLDER\n"
     "\n"
     "Shows a recording made by the zolvEYE recorder as the viewer showed it live: each frame\n"
     "drawn by the viewer's own colouring, mirrored display and tracking overlay, with the peak\n"
     "trail of the frames before it. Needs no camera library and no environment setting.\n"
+    "The window shows the frame paused, with a timeline slider, Play/Pause, a step back (<)\n"
+    "and forward (>), the frame's number, the count and the frame's time.\n"
     "\n"
-    "  --frame N           the frame to show, counted from 0 (default 0)\n"
+    "  --frame N           the frame to show first, counted from 0 (default 0)\n"
     "  --snapshot OUT.png  writes that frame's 640 x 480 view, overlays included, to OUT.png\n"
     "                      (replacing a file there) without opening a window, and prints the\n"
     "                      frame's labels\n"

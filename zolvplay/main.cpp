@@ -1,5 +1,6 @@
-// zolvplay: a recording shown as the viewer showed it. This build writes a frame's view as a
-// picture (--snapshot); it loads no camera library and reads no environment setting.
+// zolvplay: a recording shown as the viewer showed it, in a window of its own or, with
+// --snapshot, as a picture of one frame's view written without any window. It loads no camera
+// library.
 // Exit status: 0 done, 1 the folder cannot be played or the picture cannot be written,
 // 2 wrong usage.
 #include <cstdio>
@@ -7,12 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/App.h"
 #include "platform/DrawContext.h"
 #include "system/Arguments.h"
 #include "zolvplay/FramePlayer.h"
 #include "zolvplay/FrameSource.h"
 #include "zolvplay/PlayCommand.h"
+#include "zolvplay/PlayerDialog.h"
 #include "zolvplay/Snapshot.h"
+
+#if defined(ZOLV_PLAYER_WINDOW)
+#include "platform/qt/QtPlatform.h"
+#endif
 
 namespace {
 
@@ -78,6 +85,27 @@ int Snapshot(const PlayCommand& cmd) {
     return kExitOk;
 }
 
+#if defined(ZOLV_PLAYER_WINDOW)
+// Runs the player's window; the process ends when it closes.
+class CPlayerApp final : public CWinApp {
+public:
+    explicit CPlayerApp(const PlayCommand& cmd) : m_cmd(cmd) {}
+    bool InitInstance() override {
+        CPlayerDlg dlg(m_cmd.folder, m_cmd.nFrame);
+        m_pMainWnd = &dlg;
+        dlg.DoModal();
+        m_pMainWnd = nullptr;
+        m_bFailed = dlg.Failed();
+        return false;
+    }
+    bool Failed() const { return m_bFailed; }
+
+private:
+    const PlayCommand& m_cmd;
+    bool m_bFailed = false;
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,8 +125,15 @@ int main(int argc, char** argv) {
         std::printf("zolvplay %s\n", ZOLV_VERSION);
         return kExitOk;
     }
-    if (cmd.snapshot.empty()) {
-        return Usage("this build shows no window yet: give --snapshot OUT.png");
+    if (!cmd.snapshot.empty()) {
+        return Snapshot(cmd);
     }
-    return Snapshot(cmd);
+#if defined(ZOLV_PLAYER_WINDOW)
+    CQtPlatform platform;
+    CPlayerApp app(cmd);
+    const int status = AfxWinMain(platform, argc, argv);
+    return status != 0 ? status : (app.Failed() ? kExitBad : kExitOk);
+#else
+    return Usage("this build has no window: give --snapshot OUT.png");
+#endif
 }

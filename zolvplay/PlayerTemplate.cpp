@@ -1,0 +1,28 @@
+#include "zolvplay/PlayerTemplate.h"
+
+#include "platform/WinTypes.h"
+
+namespace {
+
+using K = ControlKind;
+
+// Below the 640 x 480 view (8 pixels from the top, 496 pixels = 306 units down); creation
+// order is tab order.
+constexpr DialogItemTemplate kItems[] = {
+    // id, kind, text, x, y, cx, cy, tab stop, group
+    {IDC_PLAY_PAUSE, K::DefPushButton, "Play", 38, 328, 40, 14, true, false},
+    {IDC_PLAY_BACK, K::PushButton, "<", 4, 328, 30, 14, true, false},
+    {IDC_PLAY_FORWARD, K::PushButton, ">", 82, 328, 30, 14, true, false},
+    {IDC_PLAY_SLIDER, K::Trackbar, "", 4, 308, 430, 16, true, false},
+    {IDC_PLAY_POSITION, K::Static, "", 120, 331, 200, 9, false, true},
+    {IDCANCEL, K::PushButton, "Close", 384, 328, 50, 14, true, false},
+};
+
+}  // namespace
+
+const DialogTemplate& PlayerDialogTemplate() {
+    static const DialogTemplate s_template{
+        IDD_PLAYER, "zolvEYE player", 438, 348, "MS Shell Dlg", 8, kItems,
+    };
+    return s_template;
+}

@@ -1,0 +1,18 @@
+// The player's window as data: the view, the timeline slider, the step and play buttons and
+// the position, in dialog units.
+#pragma once
+
+#include "platform/DialogTemplate.h"
+
+inline constexpr int IDD_PLAYER = 200;
+inline constexpr int IDC_PLAY_SLIDER = 2001;
+inline constexpr int IDC_PLAY_BACK = 2002;
+inline constexpr int IDC_PLAY_PAUSE = 2003;
+inline constexpr int IDC_PLAY_FORWARD = 2004;
+inline constexpr int IDC_PLAY_POSITION = 2005;
+
+// Where the view lies in the client area, pixels: above every control.
+inline constexpr int kPlayerViewLeft = 8;
+inline constexpr int kPlayerViewTop = 8;
+
+const DialogTemplate& PlayerDialogTemplate();
