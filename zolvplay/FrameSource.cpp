@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "recording/RecLayout.h"
@@ -33,7 +34,9 @@ bool HasPixels(const rec::FrameRecord& fr, rec::EImageKind kind, const rec::Fram
 
 bool CFrameSource::Open(const std::string& folder, std::string* err) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(std::filesystem::u8path(folder), ec)) {
+    const std::filesystem::path path(
+        std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size()));
+    if (!std::filesystem::is_directory(path, ec)) {
         *err = folder + ": no such folder";
         return false;
     }
