@@ -54,7 +54,7 @@ bool CFramePlayer::Init(std::string* err) {
     return true;
 }
 
-int CFramePlayer::RunTracking(size_t i, TraceRing& trail, PickState& pick) {
+int CFramePlayer::RunTracking(size_t i, TraceRing& trail, PickState& pick, OverlayLabels* pPoints) {
     const CAnsweredFrame answering(m_source.Record(i), nullptr);
     const CameraApi& cam = RecordedEntries();
     FetchedTracking tracking;
@@ -64,7 +64,11 @@ int CFramePlayer::RunTracking(size_t i, TraceRing& trail, PickState& pick) {
     FetchTracking(cam, m_state.view, tracking);
     const int before = trail.m_nTraceHead;
     CDrawContext dc(m_scratch);
-    DrawTrackingOverlay(dc, tracking, m_state.view, pick, trail);
+    const OverlayLabels points = DrawTrackingOverlay(dc, tracking, m_state.view, pick, trail);
+    if (pPoints != nullptr) {
+        *pPoints = points;
+        m_bPoints = true;
+    }
     return ((trail.m_nTraceHead - before) % kTraceSlots + kTraceSlots) % kTraceSlots;
 }
 
@@ -76,12 +80,15 @@ void CFramePlayer::RebuildTrail(size_t n) {
         --start;
         TraceRing counting;
         PickState pick;
-        pushes += RunTracking(start, counting, pick);
+        pushes += RunTracking(start, counting, pick, nullptr);
     }
+    // The labels too: the frames replayed hold the newest tracked one before n whenever the
+    // trail needed any of them.
     m_state.trail = TraceRing{};
+    m_bPoints = false;
     PickState pick = m_state.pick;
     for (size_t i = start; i < n; ++i) {
-        RunTracking(i, m_state.trail, pick);
+        RunTracking(i, m_state.trail, pick, &m_points);
     }
 }
 
@@ -101,6 +108,10 @@ bool CFramePlayer::ShowFrame(size_t n, CDrawContext& dc, FrameLabels* labels, st
     const CFixedControls controls(m_bDepthRgb);
     const CRecordedClock clock(m_source.TimeMs(n));
     *labels = HandleFrameReady(RecordedEntries(), m_state, m_table, dc, clock, controls);
+    if (labels->bPoints) {
+        m_points = labels->points;
+        m_bPoints = true;
+    }
     m_nShown = n;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "camera/CameraSession.h"
 #include "pipeline/FrameHandler.h"
 #include "pipeline/FrameState.h"
+#include "pipeline/Overlay.h"
 #include "platform/DrawContext.h"
 #include "recording/RecRecords.h"
 #include "zolvplay/FrameSource.h"
@@ -32,6 +33,11 @@ public:
     // (the view is then left as it was).
     bool ShowFrame(size_t n, CDrawContext& dc, FrameLabels* labels, std::string* err);
 
+    // The texts the viewer's "Peak Point:" and "Center Point:" labels showed with the frame
+    // last shown: those of the newest frame up to it that tracked an object (a frame that
+    // tracks nothing leaves the labels as they were); null before any did.
+    const OverlayLabels* Points() const { return m_bPoints ? &m_points : nullptr; }
+
     // The frame last shown; Count() of the source before any.
     size_t Shown() const { return m_nShown; }
     const FrameState& State() const { return m_state; }
@@ -39,8 +45,8 @@ public:
 private:
     // The tracking part of the frame handler for frame i: the fetch of the tracking record and
     // the overlay, which pushes the frame's peaks onto trail. Draws nowhere that is seen.
-    // Returns how many peaks it pushed.
-    int RunTracking(size_t i, TraceRing& trail, PickState& pick);
+    // Returns how many peaks it pushed; the frame's point labels go to pPoints when it tracked.
+    int RunTracking(size_t i, TraceRing& trail, PickState& pick, OverlayLabels* pPoints);
     // The trail as it was when the viewer fetched frame n.
     void RebuildTrail(size_t n);
 
@@ -50,5 +56,7 @@ private:
     int m_bDepthRgb = 0;
     size_t m_nShown = static_cast<size_t>(-1);
     rec::FrameImages m_images;
+    OverlayLabels m_points;
+    bool m_bPoints = false;
     CClientImage m_scratch{1, 1, COLORREF3{0, 0, 0}};
 };

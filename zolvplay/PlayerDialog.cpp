@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "zolvplay/PlayerTemplate.h"
@@ -14,6 +16,11 @@ constexpr int kViewWidth = 640;
 constexpr int kViewHeight = 480;
 // A recording whose times do not step forward plays at 30 frames a second.
 constexpr double kDefaultGapMs = 1000.0 / 30.0;
+
+template <size_t N>
+std::string_view TextOf(const char (&text)[N]) {
+    return std::string_view(text, strnlen(text, N));
+}
 
 }  // namespace
 
@@ -62,6 +69,9 @@ void CPlayerDlg::Show(size_t n) {
     std::snprintf(text, sizeof text, "frame %zu of %zu   %.3f s", n, m_source.Count(),
                   m_source.TimeMs(n) / 1000.0);
     SetDlgItemText(IDC_PLAY_POSITION, text);
+    const OverlayLabels* points = m_player.Points();
+    SetDlgItemText(IDC_PLAY_PEAK, points != nullptr ? TextOf(points->peakPoint) : "");
+    SetDlgItemText(IDC_PLAY_CENTER, points != nullptr ? TextOf(points->centerPoint) : "");
     const RECT rcDirty = dc.TakeDirtyRect();
     if (rcDirty.right > rcDirty.left && rcDirty.bottom > rcDirty.top) {
         Invalidate(rcDirty);

@@ -1,6 +1,7 @@
 // The player's window: a recording's frame in the 640 x 480 view as the viewer showed it, a
-// timeline slider, Play/Pause, a step back and forward, and the frame's number, the count and
-// its time. Toolkit-free: it runs on whichever backend the program hands the platform.
+// timeline slider, Play/Pause, a step back and forward, the frame's number, the count and its
+// time, and the peak and centre labels as the viewer showed them. Toolkit-free: it runs on
+// whichever backend the program hands the platform.
 #pragma once
 
 #include <cstddef>

@@ -16,13 +16,17 @@ constexpr DialogItemTemplate kItems[] = {
     {IDC_PLAY_SLIDER, K::Trackbar, "", 4, 308, 430, 16, true, false},
     {IDC_PLAY_POSITION, K::Static, "", 120, 331, 200, 9, false, true},
     {IDCANCEL, K::PushButton, "Close", 384, 328, 50, 14, true, false},
+    {kUnaddressedItemId, K::StaticRight, "Peak Point:", 4, 348, 44, 9, false, true},
+    {IDC_PLAY_PEAK, K::Static, "", 52, 348, 140, 9, false, true},
+    {kUnaddressedItemId, K::StaticRight, "Center Point:", 200, 348, 48, 9, false, true},
+    {IDC_PLAY_CENTER, K::Static, "", 252, 348, 140, 9, false, true},
 };
 
 }  // namespace
 
 const DialogTemplate& PlayerDialogTemplate() {
     static const DialogTemplate s_template{
-        IDD_PLAYER, "zolvEYE player", 438, 348, "MS Shell Dlg", 8, kItems,
+        IDD_PLAYER, "zolvEYE player", 438, 362, "MS Shell Dlg", 8, kItems,
     };
     return s_template;
 }

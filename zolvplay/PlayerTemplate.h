@@ -1,5 +1,5 @@
 // The player's window as data: the view, the timeline slider, the step and play buttons and
-// the position, in dialog units.
+// the position, the peak and centre labels, in dialog units.
 #pragma once
 
 #include "platform/DialogTemplate.h"
@@ -10,6 +10,8 @@ inline constexpr int IDC_PLAY_BACK = 2002;
 inline constexpr int IDC_PLAY_PAUSE = 2003;
 inline constexpr int IDC_PLAY_FORWARD = 2004;
 inline constexpr int IDC_PLAY_POSITION = 2005;
+inline constexpr int IDC_PLAY_PEAK = 2006;
+inline constexpr int IDC_PLAY_CENTER = 2007;
 
 // Where the view lies in the client area, pixels: above every control.
 inline constexpr int kPlayerViewLeft = 8;

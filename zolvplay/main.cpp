@@ -76,9 +76,10 @@ int Snapshot(const PlayCommand& cmd) {
     }
     std::printf("%s: frame %zu of %zu at %.3f s\n", cmd.folder.c_str(), cmd.nFrame, source.Count(),
                 source.TimeMs(cmd.nFrame) / 1000.0);
-    if (labels.bPoints) {
-        const std::string_view peak = TextOf(labels.points.peakPoint);
-        const std::string_view center = TextOf(labels.points.centerPoint);
+    // The labels as the viewer showed them with this frame.
+    if (const OverlayLabels* points = player.Points()) {
+        const std::string_view peak = TextOf(points->peakPoint);
+        const std::string_view center = TextOf(points->centerPoint);
         std::printf("Peak Point: %.*s\n", int(peak.size()), peak.data());
         std::printf("Center Point: %.*s\n", int(center.size()), center.data());
     }

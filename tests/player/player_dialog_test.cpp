@@ -99,6 +99,13 @@ TEST_F(PlayerDialogTest, TheSliderAndTheStepsShowTheFramesTheCoreDraws) {
         drv.ProcessEvents();
         EXPECT_EQ(dlg.Frame(), 25u);
         EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), at25) << "forward then back";
+        // Frame 24 tracks nothing: the labels keep frame 23's.
+        ASSERT_TRUE(drv.Click(IDC_PLAY_BACK));
+        drv.ProcessEvents();
+        EXPECT_EQ(drv.GetState(IDC_PLAY_PEAK).strText.rfind("x:109, y:76, z:823", 0), 0u)
+            << drv.GetState(IDC_PLAY_PEAK).strText;
+        EXPECT_EQ(drv.GetState(IDC_PLAY_CENTER).strText, "x:119, y:106, z:900");
+        EXPECT_TRUE(drv.GetState(IDC_PLAY_PEAK).bTextFits);
         EXPECT_TRUE(g_boxes.empty());
     });
 }

@@ -146,6 +146,17 @@ TEST_F(PlayerTest, ANearObjectShowsTheRecordFetchedAgain) {
         << labels.points.peakPoint;
     Show(player, 3, &labels);
     EXPECT_FALSE(labels.bPoints) << "a frame that tracks nothing keeps the labels";
+    // As the viewer's labels kept them: frame 2's, however frame 3 was reached.
+    CFramePlayer sought(m_source);
+    StartPlayer(sought);
+    EXPECT_EQ(sought.Points(), nullptr) << "nothing shown yet";
+    for (CFramePlayer* p : {&player, &sought}) {
+        Show(*p, 3, &labels);
+        ASSERT_NE(p->Points(), nullptr);
+        EXPECT_EQ(std::string(p->Points()->peakPoint).rfind("x:46, y:34, z:802", 0), 0u)
+            << p->Points()->peakPoint;
+        EXPECT_EQ(std::string(p->Points()->centerPoint), "x:56, y:64, z:900");
+    }
 }
 
 TEST_F(PlayerTest, AFrameWithoutItsImagesIsNamedAndTheOthersPlay) {
