@@ -28,6 +28,8 @@ BEGIN_MESSAGE_MAP(CPlayerDlg, CDialog)
 ON_BN_CLICKED(IDC_PLAY_PAUSE, OnPlayPause)
 ON_BN_CLICKED(IDC_PLAY_BACK, OnBack)
 ON_BN_CLICKED(IDC_PLAY_FORWARD, OnForward)
+ON_BN_CLICKED(IDC_PLAY_FIRST, OnFirst)
+ON_BN_CLICKED(IDC_PLAY_LAST, OnLast)
 ON_NOTIFY(NM_CUSTOMDRAW, IDC_PLAY_SLIDER, OnSliderDraw)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
@@ -121,6 +123,20 @@ void CPlayerDlg::OnForward() {
     if (m_bOpened && m_nFrame + 1 < m_source.Count()) {
         SetPlaying(false);
         Show(m_nFrame + 1);
+    }
+}
+
+void CPlayerDlg::OnFirst() {
+    if (m_bOpened) {
+        SetPlaying(false);
+        Show(0);
+    }
+}
+
+void CPlayerDlg::OnLast() {
+    if (m_bOpened) {
+        SetPlaying(false);
+        Show(m_source.Count() - 1);
     }
 }
 

@@ -1,7 +1,7 @@
 // The player's window: a recording's frame in the 640 x 480 view as the viewer showed it, a
-// timeline slider, Play/Pause, a step back and forward, the frame's number, the count and its
-// time, and the peak and centre labels as the viewer showed them. Toolkit-free: it runs on
-// whichever backend the program hands the platform.
+// timeline slider, Play/Pause, a step back and forward, the first and the last frame, the frame's
+// number, the count and its time, and the peak and centre labels as the viewer showed them.
+// Toolkit-free: it runs on whichever backend the program hands the platform.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,8 @@ protected:
     void OnPlayPause();
     void OnBack();
     void OnForward();
+    void OnFirst();
+    void OnLast();
     void OnSliderDraw(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()

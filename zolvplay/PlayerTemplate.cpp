@@ -10,11 +10,13 @@ using K = ControlKind;
 // order is tab order.
 constexpr DialogItemTemplate kItems[] = {
     // id, kind, text, x, y, cx, cy, tab stop, group
-    {IDC_PLAY_PAUSE, K::DefPushButton, "Play", 38, 328, 40, 14, true, false},
-    {IDC_PLAY_BACK, K::PushButton, "<", 4, 328, 30, 14, true, false},
-    {IDC_PLAY_FORWARD, K::PushButton, ">", 82, 328, 30, 14, true, false},
+    {IDC_PLAY_PAUSE, K::DefPushButton, "Play", 72, 328, 40, 14, true, false},
+    {IDC_PLAY_FIRST, K::PushButton, "|<", 4, 328, 30, 14, true, false},
+    {IDC_PLAY_BACK, K::PushButton, "<", 38, 328, 30, 14, true, false},
+    {IDC_PLAY_FORWARD, K::PushButton, ">", 116, 328, 30, 14, true, false},
+    {IDC_PLAY_LAST, K::PushButton, ">|", 150, 328, 30, 14, true, false},
     {IDC_PLAY_SLIDER, K::Trackbar, "", 4, 308, 430, 16, true, false},
-    {IDC_PLAY_POSITION, K::Static, "", 120, 331, 200, 9, false, true},
+    {IDC_PLAY_POSITION, K::Static, "", 188, 331, 150, 9, false, true},
     {IDCANCEL, K::PushButton, "Close", 384, 328, 50, 14, true, false},
     {kUnaddressedItemId, K::StaticRight, "Peak Point:", 4, 348, 44, 9, false, true},
     {IDC_PLAY_PEAK, K::Static, "", 52, 348, 140, 9, false, true},

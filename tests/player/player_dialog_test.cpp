@@ -106,6 +106,18 @@ TEST_F(PlayerDialogTest, TheSliderAndTheStepsShowTheFramesTheCoreDraws) {
             << drv.GetState(IDC_PLAY_PEAK).strText;
         EXPECT_EQ(drv.GetState(IDC_PLAY_CENTER).strText, "x:119, y:106, z:900");
         EXPECT_TRUE(drv.GetState(IDC_PLAY_PEAK).bTextFits);
+
+        ASSERT_TRUE(drv.Click(IDC_PLAY_FIRST));
+        drv.ProcessEvents();
+        EXPECT_EQ(dlg.Frame(), 0u);
+        EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), Expected(0)) << "the first frame";
+        EXPECT_EQ(drv.GetState(IDC_PLAY_PEAK).strText.rfind("x:40, y:30, z:800", 0), 0u)
+            << "its own labels, not those of the frame shown before";
+        ASSERT_TRUE(drv.Click(IDC_PLAY_LAST));
+        drv.ProcessEvents();
+        EXPECT_EQ(dlg.Frame(), size_t(kFrames - 1));
+        EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), Expected(kFrames - 1)) << "the last";
+        EXPECT_TRUE(drv.GetState(IDC_PLAY_POSITION).bTextFits);
         EXPECT_TRUE(g_boxes.empty());
     });
 }
