@@ -1,7 +1,7 @@
 // Runs the viewer's frame path against a camera library and writes down what the viewer showed
 // for each frame: the frame's number (ZOLV_GetImage's out value), a hash of the client image
-// (view, overlays) and the label texts. Two runs (live through the recorder, then the replay)
-// are compared frame by frame by roundtrip.sh.
+// (view, overlays), a hash of the view's rectangle alone and the label texts. Two runs (live
+// through the recorder, then the replay) are compared frame by frame by roundtrip.sh.
 // Usage: view_probe LIBRARY_DIR FRAMES OUTPUT_FILE
 #include <algorithm>
 #include <chrono>
@@ -39,6 +39,17 @@ int ZOLV_CALL GetImageKeepingOut(void* buffer, int mode, int a3, int a4, int a5,
 uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ULL) {
     for (size_t i = 0; i < n; ++i) {
         h = (h ^ p[i]) * 1099511628211ULL;
+    }
+    return h;
+}
+
+// The view's rectangle alone, rows top to bottom, blue first: what the player's snapshot of
+// the frame holds (tests/player/view_hash.cpp hashes a snapshot the same way).
+uint64_t ViewHash(const CClientImage& image, const RECT& view) {
+    uint64_t h = Fnv(nullptr, 0);
+    const size_t row = size_t(view.right - view.left) * 3;
+    for (int y = view.top; y < view.bottom; ++y) {
+        h = Fnv(image.Data() + size_t(y) * size_t(image.Stride()) + size_t(view.left) * 3, row, h);
     }
     return h;
 }
@@ -125,7 +136,8 @@ int main(int argc, char** argv) {
         maxUs = std::max(maxUs, us);
         ++handled;
         const uint64_t h = Fnv(image.Data(), size_t(image.Stride()) * size_t(image.Height()));
-        std::fprintf(out, "%d %016" PRIx64 " peak=[%s] center=[%s]\n", g_nLastOut, h,
+        std::fprintf(out, "%d %016" PRIx64 " view=%016" PRIx64 " peak=[%s] center=[%s]\n",
+                     g_nLastOut, h, ViewHash(image, state.view.m_rcView),
                      items.Text(IDC_PEAK_POINT).c_str(), items.Text(IDC_CENTER_POINT).c_str());
     }
     std::fclose(out);
