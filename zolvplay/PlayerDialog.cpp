@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr UINT_PTR kPlayTimer = 1;
 constexpr int kViewWidth = 640;
 constexpr int kViewHeight = 480;
 // A recording whose times do not step forward plays at 30 frames a second.

@@ -22,6 +22,8 @@ public:
     bool Failed() const { return m_bFailed; }
     size_t Frame() const { return m_nFrame; }
     bool IsPlaying() const { return m_bPlaying; }
+    // The timer that shows the next frame while playing (WM_TIMER's id).
+    static constexpr UINT_PTR kPlayTimer = 1;
     const RECT& View() const { return m_rcView; }
 
 protected:

@@ -18,7 +18,13 @@
 #include "zolvplay/Snapshot.h"
 
 #if defined(ZOLV_PLAYER_WINDOW)
+#if defined(_WIN32)
+#include "platform/win32/Win32Platform.h"
+using CNativePlatform = CWin32Platform;
+#else
 #include "platform/qt/QtPlatform.h"
+using CNativePlatform = CQtPlatform;
+#endif
 #endif
 
 namespace {
@@ -130,7 +136,7 @@ int main(int argc, char** argv) {
         return Snapshot(cmd);
     }
 #if defined(ZOLV_PLAYER_WINDOW)
-    CQtPlatform platform;
+    CNativePlatform platform;
     CPlayerApp app(cmd);
     const int status = AfxWinMain(platform, argc, argv);
     return status != 0 ? status : (app.Failed() ? kExitBad : kExitOk);

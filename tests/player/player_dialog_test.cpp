@@ -129,7 +129,16 @@ TEST_F(PlayerDialogTest, PlayRunsToTheLastFrameAndStops) {
         ASSERT_TRUE(drv.Click(IDC_PLAY_PAUSE));
         EXPECT_TRUE(dlg.IsPlaying());
         EXPECT_EQ(drv.GetState(IDC_PLAY_PAUSE).strText, "Pause");
-        EXPECT_TRUE(drv.ProcessEventsUntil([&] { return !dlg.IsPlaying(); }, 20000));
+        // The play timer's ticks, as the system would send them: the Windows test driver
+        // never lets a dialog's own timers fire, so that no test depends on their timing.
+        for (int i = 0; i < kFrames && dlg.IsPlaying(); ++i) {
+            Message tick;
+            tick.message = WM_TIMER;
+            tick.wParam = CPlayerDlg::kPlayTimer;
+            dlg.Dispatch(tick);
+            drv.ProcessEvents();
+        }
+        EXPECT_FALSE(dlg.IsPlaying());
         EXPECT_EQ(dlg.Frame(), size_t(kFrames - 1));
         EXPECT_EQ(drv.GetState(IDC_PLAY_PAUSE).strText, "Play");
         EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), Expected(kFrames - 1))
