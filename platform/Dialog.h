@@ -170,6 +170,12 @@ public:
     // Null before DoModal has created the window and after it returned.
     CDialogBackend* Backend() const { return m_pBackend.get(); }
 
+    // A key pressed while the dialog is active (msg: WM_KEYDOWN, wParam the virtual key: VK_SPACE,
+    // VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT), before the control
+    // with the focus and the dialog's own keys (Tab, Enter, Escape) see it. True when the
+    // dialog used it: then nothing else does. The backends ask it; by default nothing is taken.
+    virtual bool PreTranslateMessage(const Message& /*msg*/) { return false; }
+
 protected:
     virtual const MessageMap* GetMessageMap() const;
 

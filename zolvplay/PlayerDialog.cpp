@@ -139,6 +139,54 @@ void CPlayerDlg::OnLast() {
     }
 }
 
+size_t CPlayerDlg::FrameOneSecondAway(int direction) const {
+    constexpr double kSecondMs = 1000.0;
+    const double from = m_source.TimeMs(m_nFrame);
+    size_t n = m_nFrame;
+    while ((direction < 0 && n > 0) || (direction > 0 && n + 1 < m_source.Count())) {
+        n = direction < 0 ? n - 1 : n + 1;
+        // Times that do not step forward still move a frame per key at least.
+        if (!(std::fabs(m_source.TimeMs(n) - from) < kSecondMs)) {
+            break;
+        }
+    }
+    return n;
+}
+
+bool CPlayerDlg::PreTranslateMessage(const Message& msg) {
+    if (msg.message != WM_KEYDOWN || !m_bOpened) {
+        return false;
+    }
+    switch (msg.wParam) {
+        case VK_SPACE:
+            OnPlayPause();
+            return true;
+        case VK_LEFT:
+            OnBack();
+            return true;
+        case VK_RIGHT:
+            OnForward();
+            return true;
+        case VK_HOME:
+            OnFirst();
+            return true;
+        case VK_END:
+            OnLast();
+            return true;
+        case VK_PRIOR:
+        case VK_NEXT: {
+            const size_t n = FrameOneSecondAway(msg.wParam == VK_PRIOR ? -1 : 1);
+            if (n != m_nFrame) {
+                SetPlaying(false);
+                Show(n);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 void CPlayerDlg::OnSliderDraw(NMHDR*, LRESULT* pResult) {
     if (pResult != nullptr) {
         *pResult = CDRF_DODEFAULT;

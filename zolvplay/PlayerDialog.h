@@ -26,6 +26,11 @@ public:
     static constexpr UINT_PTR kPlayTimer = 1;
     const RECT& View() const { return m_rcView; }
 
+    // The player's keys, whichever control has the focus: Space plays or pauses, Left and
+    // Right step, Home and End go to the first and the last frame, Page Up and Page Down one
+    // second back and forward.
+    bool PreTranslateMessage(const Message& msg) override;
+
 protected:
     int OnInitDialog() override;
     void OnPlayPause();
@@ -44,6 +49,9 @@ private:
     void SetPlaying(bool bPlaying);
     // The timer to the next frame at the recorded spacing.
     void ArmTimer();
+    // The frame a second of recorded time before (direction -1) or after (+1) the one shown,
+    // stopping at the first or the last frame.
+    size_t FrameOneSecondAway(int direction) const;
 
     std::string m_strFolder;
     size_t m_nStartFrame;

@@ -482,7 +482,46 @@ void CQtDialogBackend::OnWindowPaint(QPaintEvent* pEvent) {
     }
 }
 
+namespace {
+
+// The virtual key of the keys a dialog may take before its controls; 0 for the others.
+UINT DialogVirtualKey(int key) {
+    switch (key) {
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 bool CQtDialogBackend::OnDialogKey(QKeyEvent* pEvent) {
+    if (const UINT vk = DialogVirtualKey(pEvent->key());
+        vk != 0 && m_bLive && (pEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Message msg;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        if (m_dlg.PreTranslateMessage(msg)) {
+            return true;
+        }
+    }
     switch (pEvent->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

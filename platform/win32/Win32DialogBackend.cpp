@@ -28,6 +28,10 @@ constexpr int kTipOffsetX = 2;
 constexpr int kTipOffsetY = 4;
 constexpr int kTipGap = 4;
 
+// The dialogs running on this thread, newest last, for the message filter below.
+thread_local std::vector<CWin32DialogBackend*> t_running;
+thread_local HHOOK t_hKeyFilter = nullptr;
+
 COLORREF3 ToColorRef(COLORREF c) {
     return COLORREF3{GetRValue(c), GetGValue(c), GetBValue(c)};
 }
@@ -101,9 +105,22 @@ int CWin32DialogBackend::RunModal() {
     }
     m_bRan = true;
     const std::vector<DWORD> bytes = BuildDialogTemplateEx(m_template);
+    // The dialog's own keys: the dialog manager passes each message through the thread's
+    // message filters before it handles it (IsDialogMessage, in the system's modal loop and in
+    // ours), so one filter for the thread sees the keys before any control does.
+    if (t_running.empty()) {
+        t_hKeyFilter = SetWindowsHookExW(WH_MSGFILTER, &CWin32DialogBackend::KeyFilter, nullptr,
+                                         GetCurrentThreadId());
+    }
+    t_running.push_back(this);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
                             reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr,
                             &CWin32DialogBackend::DialogProc, reinterpret_cast<LPARAM>(this));
+    t_running.erase(std::remove(t_running.begin(), t_running.end(), this), t_running.end());
+    if (t_running.empty() && t_hKeyFilter != nullptr) {
+        UnhookWindowsHookEx(t_hKeyFilter);
+        t_hKeyFilter = nullptr;
+    }
     m_hWnd = nullptr;
     m_controls.clear();
     // The dialog manager's own answer is not the dialog's: when the window goes under the loop
@@ -119,6 +136,28 @@ void CWin32DialogBackend::EndModal(int result) {
     m_bEnded = true;
     m_nResult = result;
     ::EndDialog(m_hWnd, result);
+}
+
+LRESULT CALLBACK CWin32DialogBackend::KeyFilter(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && pMsg != nullptr && pMsg->message == WM_KEYDOWN &&
+        pMsg->hwnd != nullptr) {
+        // The running dialog the key's window belongs to (a message box is none of them).
+        const HWND hRoot = GetAncestor(pMsg->hwnd, GA_ROOT);
+        for (CWin32DialogBackend* pBackend : t_running) {
+            if (pBackend->m_hWnd == hRoot && pBackend->m_bLive && !pBackend->m_bEnded) {
+                Message msg;
+                msg.message = WM_KEYDOWN;
+                msg.wParam = pMsg->wParam;
+                msg.lParam = pMsg->lParam;
+                if (pBackend->m_dlg.PreTranslateMessage(msg)) {
+                    return 1;
+                }
+                break;
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 INT_PTR CALLBACK CWin32DialogBackend::DialogProc(HWND hWnd, UINT message, WPARAM wParam,

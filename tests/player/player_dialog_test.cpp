@@ -4,6 +4,7 @@
 // message box naming it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -143,6 +144,57 @@ TEST_F(PlayerDialogTest, PlayRunsToTheLastFrameAndStops) {
         EXPECT_EQ(drv.GetState(IDC_PLAY_PAUSE).strText, "Play");
         EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), Expected(kFrames - 1))
             << "played into the last frame as it is sought";
+    });
+}
+
+// The player's keys act whichever control has the focus.
+TEST_F(PlayerDialogTest, TheKeysStepSeekAndPlay) {
+    CPlayerDlg dlg(m_folder, 12);
+    RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
+        drv.ProcessEvents();
+        const Pixels at12 = ViewOf(dlg.ClientImage(), dlg.View());
+        drv.PressKey(DriverKey::Right);
+        EXPECT_EQ(dlg.Frame(), 13u);
+        EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), Expected(13));
+        drv.PressKey(DriverKey::Left);
+        EXPECT_EQ(dlg.Frame(), 12u);
+        EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), at12) << "forward then back";
+        drv.PressKey(DriverKey::End);
+        EXPECT_EQ(dlg.Frame(), size_t(kFrames - 1));
+        drv.PressKey(DriverKey::Home);
+        EXPECT_EQ(dlg.Frame(), 0u);
+        EXPECT_EQ(ViewOf(dlg.ClientImage(), dlg.View()), Expected(0));
+
+        // A second of recorded time: the first frame at least 1000 ms away, or the end.
+        const auto secondAway = [&](size_t from, int direction) {
+            size_t n = from;
+            while ((direction < 0 && n > 0) || (direction > 0 && n + 1 < m_source.Count())) {
+                n = direction < 0 ? n - 1 : n + 1;
+                if (std::abs(m_source.TimeMs(n) - m_source.TimeMs(from)) >= 1000.0) {
+                    break;
+                }
+            }
+            return n;
+        };
+        ASSERT_TRUE(drv.Click(IDC_PLAY_FORWARD));
+        drv.ProcessEvents();
+        ASSERT_EQ(dlg.Frame(), 1u);
+        drv.PressKey(DriverKey::PageDown);
+        EXPECT_EQ(dlg.Frame(), secondAway(1, 1));
+        EXPECT_GT(dlg.Frame(), 1u);
+        const size_t there = dlg.Frame();
+        drv.PressKey(DriverKey::PageUp);
+        EXPECT_EQ(dlg.Frame(), secondAway(there, -1));
+        EXPECT_LT(dlg.Frame(), there);
+
+        // Space plays and pauses, even with a button focused (which Space would press).
+        drv.PressKey(DriverKey::Space);
+        EXPECT_TRUE(dlg.IsPlaying());
+        EXPECT_EQ(drv.GetState(IDC_PLAY_PAUSE).strText, "Pause");
+        drv.PressKey(DriverKey::Space);
+        EXPECT_FALSE(dlg.IsPlaying());
+        EXPECT_EQ(drv.GetState(IDC_PLAY_PAUSE).strText, "Play");
+        EXPECT_TRUE(g_boxes.empty());
     });
 }
 

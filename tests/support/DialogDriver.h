@@ -19,7 +19,19 @@
 #include "platform/Dialog.h"
 #include "platform/WinTypes.h"
 
-enum class DriverKey { Enter, Escape, Tab, BackTab, Space, Left, Right };
+enum class DriverKey {
+    Enter,
+    Escape,
+    Tab,
+    BackTab,
+    Space,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown
+};
 
 // What a user would see of one control.
 struct ControlState {

@@ -113,6 +113,18 @@ void CQtDialogDriver::PressKey(DriverKey key) {
         case DriverKey::Right:
             nKey = Qt::Key_Right;
             break;
+        case DriverKey::Home:
+            nKey = Qt::Key_Home;
+            break;
+        case DriverKey::End:
+            nKey = Qt::Key_End;
+            break;
+        case DriverKey::PageUp:
+            nKey = Qt::Key_PageUp;
+            break;
+        case DriverKey::PageDown:
+            nKey = Qt::Key_PageDown;
+            break;
     }
     QKeyEvent press(QEvent::KeyPress, nKey, modifiers, text);
     SendToWindow(m_backend.m_pWindow.get(), &press);

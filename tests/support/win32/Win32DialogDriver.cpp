@@ -249,6 +249,18 @@ void CWin32DialogDriver::PressKey(DriverKey key) {
         case DriverKey::Right:
             vk = VK_RIGHT;
             break;
+        case DriverKey::Home:
+            vk = VK_HOME;
+            break;
+        case DriverKey::End:
+            vk = VK_END;
+            break;
+        case DriverKey::PageUp:
+            vk = VK_PRIOR;
+            break;
+        case DriverKey::PageDown:
+            vk = VK_NEXT;
+            break;
     }
     HWND hDialog = m_backend.Window();
     HWND hFocus = GetFocus();
