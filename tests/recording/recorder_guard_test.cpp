@@ -27,12 +27,14 @@ namespace {
 enum class EFailure { None, Once, All };
 thread_local EFailure t_failure = EFailure::None;
 std::atomic<int> g_nFailed{0};
-// While set, every allocation fails on the threads other than the host's.
+// While set, every large allocation (a frame's image or line being written) fails on the threads
+// other than the host's; small ones (the words of a failure, the session's file) still succeed.
 std::atomic<bool> g_bFailOtherThreads{false};
 thread_local bool t_bHostThread = false;
+constexpr std::size_t kLargeAllocation = 4096;
 
-bool AllocationFails() {
-    if (g_bFailOtherThreads.load() && !t_bHostThread) {
+bool AllocationFails(std::size_t n) {
+    if (g_bFailOtherThreads.load() && !t_bHostThread && n >= kLargeAllocation) {
         g_nFailed.fetch_add(1);
         return true;
     }
@@ -50,7 +52,7 @@ bool AllocationFails() {
 }
 
 void* Allocate(std::size_t n) {
-    return AllocationFails() ? nullptr : std::malloc(n != 0 ? n : 1);
+    return AllocationFails(n) ? nullptr : std::malloc(n != 0 ? n : 1);
 }
 
 }  // namespace
@@ -288,9 +290,11 @@ TEST_P(RecorderOutOfMemory, StopsRecordingWithOneLineAndTheCameraGoesOn) {
 // Memory runs out on the recorder's writer thread: recording stops with one line, the camera goes
 // on, and the recording says it stopped rather than that it is complete.
 TEST_F(RecorderOutOfMemory, WriterStopsTheRecordingWhichSaysSo) {
-    for (int i = 0; i < 3; ++i) {
+    // Some frames written first, so the recording holds what came before the failure.
+    for (int i = 0; i < 300 && RecordedFrames(m_strRec) < 2; ++i) {
         NextFrame();
     }
+    ASSERT_GE(RecordedFrames(m_strRec), 2) << Stderr();
     ASSERT_NE(Stderr().find("recording to " + m_strRec), std::string::npos) << Stderr();
 
     const int failedBefore = g_nFailed.load();
