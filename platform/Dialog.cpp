@@ -93,6 +93,16 @@ std::string CDialog::GetDlgItemText(int id) const {
     return m_pBackend ? m_pBackend->GetItemText(id) : std::string();
 }
 
+void CDialog::SetWindowText(std::string_view text) {
+    if (m_pBackend) {
+        m_pBackend->SetTitle(text);
+    }
+}
+
+std::string CDialog::GetWindowText() const {
+    return m_pBackend ? m_pBackend->GetTitle() : std::string();
+}
+
 void CDialog::CheckDlgButton(int id, int check) {
     if (m_pBackend) {
         m_pBackend->SetCheck(id, check);

@@ -139,6 +139,9 @@ public:
     void SetDlgItemInt(int id, int value) override;  // signed decimal
     int IsDlgButtonChecked(int id) const override;
     std::string GetDlgItemText(int id) const;
+    // The window's title (the template's caption until set); empty without a window.
+    void SetWindowText(std::string_view text);
+    std::string GetWindowText() const;
     void CheckDlgButton(int id, int check);
     void EnableDlgItem(int id, bool enable);
     bool IsDlgItemEnabled(int id) const;

@@ -59,6 +59,9 @@ public:
 
     // Sends WM_TIMER (wParam = id) to the dialog every ms milliseconds from the event loop
     // until KillTimer; setting an id again restarts it. False when the window has no timers.
+    // The window's title; the template's caption until set.
+    virtual void SetTitle(std::string_view /*text*/) {}
+    virtual std::string GetTitle() const { return {}; }
     virtual bool SetTimer(UINT_PTR /*id*/, UINT /*ms*/) { return false; }
     virtual void KillTimer(UINT_PTR /*id*/) {}
 };

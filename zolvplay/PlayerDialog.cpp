@@ -16,6 +16,17 @@ constexpr int kViewHeight = 480;
 // A recording whose times do not step forward plays at 30 frames a second.
 constexpr double kDefaultGapMs = 1000.0 / 30.0;
 
+// The last part of a folder's path (trailing separators left off): the title names it.
+std::string FolderName(const std::string& path) {
+    const size_t end = path.find_last_not_of("/\\");
+    if (end == std::string::npos) {
+        return path;
+    }
+    const size_t start = path.find_last_of("/\\", end);
+    return path.substr(start == std::string::npos ? 0 : start + 1,
+                       end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
 template <size_t N>
 std::string_view TextOf(const char (&text)[N]) {
     return std::string_view(text, strnlen(text, N));
@@ -47,6 +58,7 @@ int CPlayerDlg::OnInitDialog() {
         return 1;
     }
     m_bOpened = true;
+    SetWindowText(FolderName(m_strFolder) + " - zolvEYE player");
     m_player.View().m_rcView = m_rcView;
     SetSliderRange(IDC_PLAY_SLIDER, 0, int(std::min<size_t>(m_source.Count() - 1, 1u << 30)),
                    false);

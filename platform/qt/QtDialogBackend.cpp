@@ -615,6 +615,16 @@ void CQtDialogBackend::SetItemText(int id, std::string_view text) {
     }
 }
 
+void CQtDialogBackend::SetTitle(std::string_view text) {
+    if (m_pWindow) {
+        m_pWindow->setWindowTitle(ToQString(text));
+    }
+}
+
+std::string CQtDialogBackend::GetTitle() const {
+    return m_pWindow ? m_pWindow->windowTitle().toStdString() : std::string();
+}
+
 std::string CQtDialogBackend::GetItemText(int id) const {
     QWidget* pWidget = Widget(id);
     QString str;

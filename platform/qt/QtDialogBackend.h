@@ -59,6 +59,8 @@ public:
     void KillTimer(UINT_PTR id) override;
     void ShowTip(POINT pt, std::string_view text) override;
     void HideTip() override;
+    void SetTitle(std::string_view text) override;
+    std::string GetTitle() const override;
 
     // ---- from the window and its controls ----
     void OnWindowPaint(QPaintEvent* pEvent);

@@ -617,8 +617,21 @@ void CWin32DialogBackend::SetItemText(int id, std::string_view text) {
     }
 }
 
+void CWin32DialogBackend::SetTitle(std::string_view text) {
+    if (m_hWnd != nullptr) {
+        SetWindowTextW(m_hWnd, WideFromUtf8(text).c_str());
+    }
+}
+
+std::string CWin32DialogBackend::GetTitle() const {
+    return WindowText(m_hWnd);
+}
+
 std::string CWin32DialogBackend::GetItemText(int id) const {
-    HWND h = Item(id);
+    return WindowText(Item(id));
+}
+
+std::string CWin32DialogBackend::WindowText(HWND h) {
     if (h == nullptr) {
         return {};
     }

@@ -48,6 +48,8 @@ public:
     // A tooltip control in tracking mode, placed and filled by the dialog.
     void ShowTip(POINT pt, std::string_view text) override;
     void HideTip() override;
+    void SetTitle(std::string_view text) override;
+    std::string GetTitle() const override;
 
     HWND Window() const { return m_hWnd; }
 
@@ -72,6 +74,8 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     // The thread's message filter while dialogs run: keys the dialog takes before its controls.
     static LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam);
+    // A window's text in UTF-8; empty for none.
+    static std::string WindowText(HWND h);
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
     void OnPaint();

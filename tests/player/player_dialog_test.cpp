@@ -79,6 +79,9 @@ TEST_F(PlayerDialogTest, TheSliderAndTheStepsShowTheFramesTheCoreDraws) {
     RunModalWithDriver(dlg, [&](CDialogDriver& drv) {
         drv.ProcessEvents();
         EXPECT_EQ(dlg.Frame(), 12u) << "opened at the frame asked for";
+        EXPECT_EQ(dlg.GetWindowText(),
+                  std::filesystem::u8path(m_folder).filename().string() + " - zolvEYE player")
+            << "the folder's name in the title";
         EXPECT_EQ(drv.GetState(IDC_PLAY_SLIDER).nSliderPos, 12);
         EXPECT_EQ(drv.GetState(IDC_PLAY_SLIDER).nSliderMax, kFrames - 1);
         EXPECT_EQ(drv.GetState(IDC_PLAY_POSITION).strText.rfind("frame 12 of 30", 0), 0u)
