@@ -7,6 +7,7 @@
 #include "camera/PeakRefetch.h"
 #include "camera/Records.h"
 #include "recorder/RecorderSystem.h"
+#include "recorder/SessionFolder.h"
 #include "recording/RecFile.h"
 #include "system/CaughtFailure.h"
 
@@ -21,16 +22,6 @@ constexpr unsigned Bit(EFrameEntry e) {
 void Say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", kRecorderName, line.c_str());
     std::fflush(stderr);
-}
-
-// A folder of its own for the session: the date and time, with -2, -3... when taken.
-std::string NewSessionFolder(const std::string& base) {
-    const std::string stamp = LocalStamp();
-    std::string folder = rec::JoinPath(base, stamp);
-    for (int n = 2; rec::FileExists(folder) && n < 1000; ++n) {
-        folder = rec::JoinPath(base, stamp + "-" + std::to_string(n));
-    }
-    return folder;
 }
 
 }  // namespace
@@ -87,7 +78,13 @@ void CRecorder::StartRecording() {
             Say("no folder for recordings (set ZOLVREC_DIR); recording nothing");
             return;
         }
-        folder = NewSessionFolder(base);
+        // A folder of its own: the date and time, with -2, -3... when taken.
+        std::string err;
+        folder = ClaimSessionFolder(base, LocalStamp(), &err);
+        if (folder.empty()) {
+            Say("cannot record: " + err + "; the camera keeps working");
+            return;
+        }
     }
     m_session.started = UtcIsoTime();
     auto writer = std::make_unique<CRecordWriter>();

@@ -1,7 +1,8 @@
 // Writes that cannot be redirected: every file a recording's writers make is new, so a file, a
 // folder or a link planted under its name (dangling or leading out of the folder) fails the
 // write and is left as it was; session.json is replaced through a temporary of a unique name;
-// a folder holding what is left of a recording is never written into.
+// a session's folder is claimed by creating it, so two recorders started in the same second
+// each get one; a folder holding what is left of a recording is never written into.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "recorder/RecordWriter.h"
+#include "recorder/SessionFolder.h"
 #include "recording/NewFile.h"
 #include "recording/RecFile.h"
 #include "recording/RecFormat.h"
@@ -39,6 +41,10 @@ void WriteText(const fs::path& path, const std::string& text) {
 std::string U8(const fs::path& path) {
     const std::u8string s = path.u8string();
     return {s.begin(), s.end()};
+}
+
+fs::path FromU8(const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 // The names in a folder, sorted.
@@ -313,6 +319,52 @@ TEST_F(RecWrite, AnImageAlreadyThereStopsRecordingAndIsKept) {
     EXPECT_TRUE(writer.Stopped());
     EXPECT_EQ(ReadAll(m_folder / "depth" / "000000.png"), "old image");
     EXPECT_EQ(ReadAll(m_folder / "frames.jsonl").find("\"frame\""), std::string::npos);
+}
+
+// Recorders started in the same second: each claims a folder of its own and records there.
+TEST_F(RecWrite, SessionsStartedAtOnceEachClaimAFolderOfTheirOwn) {
+    constexpr int kRecorders = 4;
+    constexpr int kRounds = 10;
+    const std::string base = U8(m_root / "recordings");
+    // A name already there, whatever it is, belongs to someone else.
+    fs::create_directories(m_root / "recordings");
+    WriteText(m_root / "recordings" / "stamp-2", "not a folder");
+    std::set<std::string> claimed;
+    for (int round = 0; round < kRounds; ++round) {
+        // The first round meets the planted name; each later one a stamp of its own.
+        const std::string stamp = round == 0 ? "stamp" : "stamp" + std::to_string(round);
+        std::vector<std::string> folders(kRecorders);
+        std::vector<std::string> errs(kRecorders);
+        std::vector<int> started(kRecorders, 0);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        threads.reserve(kRecorders);
+        for (int i = 0; i < kRecorders; ++i) {
+            threads.emplace_back([&, i] {
+                ready.fetch_add(1);
+                while (ready.load() < kRecorders) {
+                    std::this_thread::yield();
+                }
+                folders[i] = recorder::ClaimSessionFolder(base, stamp, &errs[i]);
+                if (!folders[i].empty()) {
+                    recorder::CRecordWriter writer;
+                    started[i] = writer.Start(folders[i], rec::SessionRecord{}, &errs[i]) ? 1 : 0;
+                    writer.Finish(0);
+                }
+            });
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        for (int i = 0; i < kRecorders; ++i) {
+            EXPECT_FALSE(folders[i].empty()) << errs[i];
+            EXPECT_EQ(started[i], 1) << folders[i] << ": " << errs[i];
+            EXPECT_TRUE(claimed.insert(folders[i]).second) << folders[i] << " claimed twice";
+            EXPECT_TRUE(fs::is_regular_file(FromU8(folders[i]) / "session.json"));
+        }
+    }
+    EXPECT_EQ(ReadAll(m_root / "recordings" / "stamp-2"), "not a folder");
+    EXPECT_EQ(claimed.count(U8(m_root / "recordings" / "stamp-2")), 0u);
 }
 
 }  // namespace
