@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "camera/PeakRefetch.h"
 #include "camera/Records.h"
@@ -42,8 +43,40 @@ CRecorder::CRecorder(const std::string& folder) : m_t0(std::chrono::steady_clock
             "; reporting no camera and recording nothing");
         return;
     }
+    // A recorder in the maker's place (a copy of this library, or a link to it, under the
+    // maker's name) would pass every call back to a recorder, without end.
+    if (m_maker.GetProcAddress(kRecorderMarkerName) != nullptr) {
+        Say(m_strMakerPath + " is a recorder (a copy of this library or a link to it), not the " +
+            "maker's library; reporting no camera and recording nothing");
+        m_maker.Free();
+        return;
+    }
+    int nFound = 0;
+    ResolveCameraEntries(m_api, [&](const char* name) {
+        void* entry = m_maker.GetProcAddress(name);
+        nFound += entry != nullptr ? 1 : 0;
+        return entry;
+    });
+    // Without these the camera cannot be opened: said here, or it would read as not connected
+    // with no reason given.
+    std::string missing;
+    for (const auto& [entry, name] :
+         {std::pair{m_api.ZOLV_IsCameraConnected != nullptr, "ZOLV_IsCameraConnected"},
+          std::pair{m_api.InitZolvCam != nullptr, "InitZolvCam"}}) {
+        if (!entry) {
+            missing += (missing.empty() ? "" : " and ") + std::string(name);
+        }
+    }
+    if (!missing.empty()) {
+        Say("the maker's library " + m_strMakerPath +
+            (nFound == 0 ? std::string(" exports none of the camera library's entries")
+                         : " lacks " + missing) +
+            "; reporting no camera and recording nothing");
+        m_api = CameraApi{};
+        m_maker.Free();
+        return;
+    }
     m_session.makerLibrary = m_strMakerPath;
-    ResolveCameraEntries(m_api, [&](const char* name) { return m_maker.GetProcAddress(name); });
 }
 
 CRecorder::~CRecorder() {
