@@ -7,6 +7,7 @@
 
 #include "camera/PeakRefetch.h"
 #include "camera/Records.h"
+#include "camera/SmallImageReach.h"
 #include "recorder/RecorderSystem.h"
 #include "recorder/SessionFolder.h"
 #include "recording/RecFile.h"
@@ -325,10 +326,12 @@ void CRecorder::OnColorImage(int r, const void* buffer) {
 namespace {
 
 // The small image's answer: its size, and its samples when the size lies within the frame
-// buffer's area (a larger claim is kept as a size only).
+// buffer's area (a larger claim is kept as a size only). Of the samples only those the viewer
+// reads are copied (SmallImageReach, for the width of the frame's source image); the rest are
+// kept as 0, no measurement: a library may hold no more memory than the viewer reads.
 template <typename T>
-void CopySmall(const T* image, const int* width, const int* height, rec::SmallAnswer* answer,
-               std::vector<uint8_t>* pixels) {
+void CopySmall(const T* image, const int* width, const int* height, int frameWidth,
+               rec::SmallAnswer* answer, std::vector<uint8_t>* pixels) {
     answer->bCalled = true;
     answer->nWidth = width != nullptr ? *width : 0;
     answer->nHeight = height != nullptr ? *height : 0;
@@ -337,10 +340,27 @@ void CopySmall(const T* image, const int* width, const int* height, rec::SmallAn
     pixels->clear();
     if (image != nullptr && answer->nWidth > 0 && answer->nHeight > 0 &&
         answer->nWidth <= rec::kMaxImageWidth && answer->nHeight <= rec::kMaxImageHeight) {
+        const size_t all = size_t(answer->nWidth) * size_t(answer->nHeight) * sizeof(T);
+        const auto read =
+            static_cast<size_t>(SmallImageReach(frameWidth, answer->nWidth, answer->nHeight)) *
+            sizeof(T);
         const auto* bytes = reinterpret_cast<const uint8_t*>(image);
-        pixels->assign(bytes, bytes + size_t(answer->nWidth) * size_t(answer->nHeight) * sizeof(T));
+        pixels->assign(bytes, bytes + read);
+        pixels->resize(all, 0);
         answer->bNull = false;
     }
+}
+
+// The width of the source image the frame's ZOLV_GetImage wrote, as the viewer's colouring
+// reads it; 0 when the frame fetched none (the viewer colours nothing then).
+int FrameWidth(const rec::FrameRecord& fr) {
+    if (!fr.image.bCalled) {
+        return 0;
+    }
+    BITMAPINFOHEADER header{};
+    static_assert(sizeof header == rec::kHeaderBytes);
+    std::memcpy(&header, fr.image.header.data(), sizeof header);
+    return header.biWidth;
 }
 
 }  // namespace
@@ -348,14 +368,14 @@ void CopySmall(const T* image, const int* width, const int* height, rec::SmallAn
 void CRecorder::OnSmallImageW(const unsigned short* r, const int* width, const int* height) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::SmallImageW, "ZOLV_GetSmallImageW", &bSecond)) {
-        CopySmall(r, width, height, &f->frame.small, &f->small);
+        CopySmall(r, width, height, FrameWidth(f->frame), &f->frame.small, &f->small);
     }
 }
 
 void CRecorder::OnSmallImage(const unsigned char* r, const int* width, const int* height) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::SmallImage, "ZOLV_GetSmallImage", &bSecond)) {
-        CopySmall(r, width, height, &f->frame.small8, &f->small8);
+        CopySmall(r, width, height, FrameWidth(f->frame), &f->frame.small8, &f->small8);
     }
 }
 

@@ -1,12 +1,15 @@
 // The recorder and the library it loads as the maker's: a recorder under the maker's name (a
 // copy of itself or a link to it) or a library without the entries that open a camera is
 // refused with one line naming the file and why, and the camera reads as not connected, with
-// nothing recorded and no crash.
+// nothing recorded and no crash; of a small image the recorder copies only what the viewer
+// reads, so a library whose claimed size exceeds its memory is not over-read once recorded.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,8 @@
 
 #include "camera/CameraApi.h"
 #include "camera/Records.h"
+#include "camera/SmallImageReach.h"
+#include "recording/RecReader.h"
 #include "system/Module.h"
 #include "tests/support/TestSystem.h"
 
@@ -170,5 +175,74 @@ INSTANTIATE_TEST_SUITE_P(
                     "exports none of the camera library's entries"},
         RefusedCase{"LibraryWithoutInitZolvCam", EMaker::NoInit, "lacks InitZolvCam"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// A frame's source width and the small image's claimed size.
+struct SmallCase {
+    int nFrameWidth;
+    int nSmallWidth;
+    int nSmallHeight;
+};
+
+// The small image's samples as recorded: what the viewer reads of each frame, and no more, is
+// the library's; the rest is 0. The library holds only what the viewer reads (ShortSmallCam).
+TEST_F(RecorderMaker, ASmallImageIsCopiedAsFarAsTheViewerReadsIt) {
+    const std::vector<SmallCase> cases = {
+        {640, 320, 240},   // the usual: all of it
+        {1280, 320, 720},  // claims four times what a 1280-wide frame reads
+        {1280, 640, 720},  // twice
+        {100, 3, 700},     // blocks of 33: a partial last block row
+        {640, 1280, 720},  // wider than the frame: nothing is read
+        {0, 320, 240},     // a frame of no width: nothing
+    };
+    std::error_code ec;
+    fs::copy_file(ZOLV_SHORT_SMALL_LIBRARY, Maker(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    LoadRecorder();
+    ASSERT_EQ(m_api.ZOLV_IsCameraConnected(), 1) << Stderr();
+    // The maker as the recorder loaded it, to set each frame's sizes.
+    void* maker = dlopen(Maker().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(maker, nullptr) << dlerror();
+    const auto set = reinterpret_cast<void (*)(int, int, int)>(dlsym(maker, "ShortSmallSet"));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(Init(), 0);
+    for (const SmallCase& c : cases) {
+        set(c.nFrameWidth, c.nSmallWidth, c.nSmallHeight);
+        int out = 0;
+        int w = 0;
+        int h = 0;
+        ASSERT_NE(m_api.ZOLV_GetImage(m_buffer.get(), 8, 0, 0, 0, &out, 0, 0), 0);
+        ASSERT_NE(m_api.ZOLV_GetSmallImageW(&w, &h), nullptr);
+        EXPECT_EQ(w, c.nSmallWidth);
+        EXPECT_EQ(h, c.nSmallHeight);
+    }
+    m_api.ExitZolvCam();
+    m_api = CameraApi{};
+    dlclose(maker);
+
+    rec::CRecording recording;
+    std::string err;
+    ASSERT_TRUE(recording.Open(m_strRec, true, &err)) << err;
+    ASSERT_EQ(recording.Frames().size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const SmallCase& c = cases[i];
+        SCOPED_TRACE(::testing::Message() << c.nFrameWidth << " wide, small image claimed "
+                                          << c.nSmallWidth << " x " << c.nSmallHeight);
+        rec::FrameImages images;
+        ASSERT_TRUE(recording.LoadImages(i, &images, &err)) << err;
+        ASSERT_EQ(images.small.width, c.nSmallWidth);
+        ASSERT_EQ(images.small.height, c.nSmallHeight);
+        const size_t all = size_t(c.nSmallWidth) * size_t(c.nSmallHeight);
+        ASSERT_EQ(images.small.data.size(), all * 2);
+        const auto reach =
+            static_cast<size_t>(SmallImageReach(c.nFrameWidth, c.nSmallWidth, c.nSmallHeight));
+        size_t wrong = 0;
+        for (size_t k = 0; k < all; ++k) {
+            uint16_t v = 0;
+            std::memcpy(&v, images.small.data.data() + 2 * k, 2);
+            wrong += v != (k < reach ? static_cast<uint16_t>(k + 1) : 0) ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0u) << "of " << all << " samples, " << reach << " read";
+    }
+}
 
 }  // namespace
