@@ -33,20 +33,36 @@ set(ZOLV_CAMERA_EXPORTS_MAP ${CMAKE_BINARY_DIR}/camera-entries/exports.map)
 file(CONFIGURE OUTPUT ${ZOLV_CAMERA_DEF} CONTENT "${zolv_def}")
 file(CONFIGURE OUTPUT ${ZOLV_CAMERA_EXPORTS_MAP} CONTENT "${zolv_map}")
 
-# zolv_camera_library_exports(target): target exports exactly the camera library's entries,
-# undecorated, and links nothing it does not name (system DLLs only on Windows). An entry the
-# list names and the library lacks fails the link.
+# zolv_camera_library_exports(target [extra_name...]): target exports exactly the camera
+# library's entries and the extra names given (C names, undecorated), and links nothing it does
+# not name (system DLLs only on Windows). An entry the list names and the library lacks fails
+# the link.
 function(zolv_camera_library_exports target)
+    set(def ${ZOLV_CAMERA_DEF})
+    set(map ${ZOLV_CAMERA_EXPORTS_MAP})
+    if(ARGN)
+        # The shared lists with the extra names added, in files of the target's own.
+        set(def ${CMAKE_BINARY_DIR}/camera-entries/${target}.def)
+        set(map ${CMAKE_BINARY_DIR}/camera-entries/${target}.map)
+        set(def_text "${zolv_def}")
+        set(map_text "${zolv_map}")
+        foreach(name IN LISTS ARGN)
+            string(APPEND def_text "    ${name}\n")
+            string(REPLACE "  local:" "    ${name};\n  local:" map_text "${map_text}")
+        endforeach()
+        file(CONFIGURE OUTPUT ${def} CONTENT "${def_text}")
+        file(CONFIGURE OUTPUT ${map} CONTENT "${map_text}")
+    endif()
     if(WIN32)
-        target_sources(${target} PRIVATE ${ZOLV_CAMERA_DEF})
+        target_sources(${target} PRIVATE ${def})
         set_target_properties(${target} PROPERTIES PREFIX "")
         # Under __stdcall (ZOLV_CAMERA_STDCALL) the .def names bind to the decorated symbols.
         target_link_options(${target} PRIVATE
             -Wl,--no-undefined -Wl,--exclude-all-symbols -Wl,--enable-stdcall-fixup)
     else()
-        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ZOLV_CAMERA_EXPORTS_MAP})
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
         target_link_options(${target} PRIVATE
-            -Wl,--version-script=${ZOLV_CAMERA_EXPORTS_MAP}
+            -Wl,--version-script=${map}
             -Wl,--no-undefined
             -Wl,--no-undefined-version)
     endif()

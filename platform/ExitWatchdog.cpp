@@ -4,8 +4,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/Dialog.h"
@@ -17,6 +19,22 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<const WatchedCallName*> g_pCall{nullptr};
 std::atomic<bool> g_bTeardownBounds{false};
+
+// Runs run(arg) on a detached thread of its own: null when it runs, else why it does not.
+// std::thread reports its failure as an exception: caught here, at its boundary.
+const char* StartDetachedThread(void (*run)(void*), void* arg) noexcept {
+    try {
+        std::thread(run, arg).detach();
+        return nullptr;
+    } catch (const std::system_error& e) {
+        // The system's words for its errno, without allocating (memory may be what ran out).
+        return std::strerror(e.code().value());
+    } catch (...) {
+        return "out of memory";
+    }
+}
+
+WatcherThreadStart g_pfnStartThread = &StartDetachedThread;
 
 struct Bound {
     bool bArmed = false;
@@ -39,11 +57,19 @@ public:
         if (!slot.bArmed || at < slot.at) {
             slot = Bound{true, at, status, ms, why};
         }
-        if (!m_bStarted) {
-            m_bStarted = true;
-            std::thread([this] { Run(); }).detach();
-        }
+        StartLocked();
         m_wake.notify_all();
+    }
+
+    // Makes the watcher's thread unless it runs. When the system cannot make one (memory or
+    // threads ran out) the next Start tries again; a bound armed meanwhile is not enforced and
+    // the process ends as it would without one, after one line saying so.
+    bool Start() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_strApp.empty()) {
+            m_strApp = AppName();
+        }
+        return StartLocked();
     }
 
     void Disarm(Bound& slot) {
@@ -58,6 +84,28 @@ public:
     std::mutex m_mutex;
 
 private:
+    bool StartLocked() {
+        if (m_bStarted) {
+            return true;
+        }
+        const char* why = g_pfnStartThread(&CWatcher::RunThread, this);
+        if (why == nullptr) {
+            m_bStarted = true;
+            return true;
+        }
+        if (!m_bSaid && (m_end.bArmed || m_teardown.bArmed)) {
+            m_bSaid = true;
+            std::fprintf(stderr,
+                         "%s: cannot start the thread that bounds the end (%s); ending "
+                         "without a bound\n",
+                         m_strApp.c_str(), why);
+            std::fflush(stderr);
+        }
+        return false;
+    }
+
+    static void RunThread(void* self) { static_cast<CWatcher*>(self)->Run(); }
+
     void Run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
@@ -95,6 +143,7 @@ private:
 
     std::condition_variable m_wake;
     bool m_bStarted = false;
+    bool m_bSaid = false;  // the line about a thread that could not be made
     std::string m_strApp;
 };
 
@@ -123,6 +172,12 @@ void EndProcessWithin(int ms, int status, const char* why) {
 
 void EnableTeardownBounds() {
     g_bTeardownBounds.store(true);
+    // The thread is made now, while the program starts: at its end memory may have run out.
+    Watcher().Start();
+}
+
+void SetWatcherThreadStartForTest(WatcherThreadStart start) {
+    g_pfnStartThread = start != nullptr ? start : &StartDetachedThread;
 }
 
 CBoundedTeardown::CBoundedTeardown(int ms, const char* why) : m_bActive(g_bTeardownBounds.load()) {

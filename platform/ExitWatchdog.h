@@ -2,7 +2,8 @@
 // not ours (the camera library): once the program is asked to end, or its window is gone, a
 // watcher thread ends the process after a bound unless it has ended by then, with one line on
 // standard error that names the call the window thread did not come back from.
-// Toolkit-free; the watcher thread starts with the first bound and lives as long as the process.
+// Toolkit-free; the watcher thread starts with the program (or with the first bound) and lives
+// as long as the process.
 #pragma once
 
 // Long enough for any teardown that works at all; short enough that a user or a session manager
@@ -40,9 +41,16 @@ const WatchedCallName* WatchedCallInProgress();
 // handlers (it takes a lock); a thread of their own calls it for them.
 void EndProcessWithin(int ms, int status, const char* why);
 
-// Makes CBoundedTeardown bound: the program's own run calls it (the platform's Run); dialogs
-// that tests run in a process of their own are never ended by it.
+// Makes CBoundedTeardown bound and starts the watcher's thread: the program's own run calls it
+// at start (the platform's Run); dialogs that tests run in a process of their own are never
+// ended by it. A thread the system cannot make is tried again when a bound is armed; failing
+// then too, one line says so and the process ends as it would have without the bound.
 void EnableTeardownBounds();
+
+// How the watcher's thread is made: run(arg) on a detached thread; null when it runs, else why
+// not (static text). Tests stand in a failing one, as a system out of memory or threads fails.
+using WatcherThreadStart = const char* (*)(void (*run)(void*), void* arg);
+void SetWatcherThreadStartForTest(WatcherThreadStart start);
 
 // While one lives, the process ends with kStuckTeardownStatus when it is still alive ms after
 // the first one was made: the teardown of a window that is already gone may not hang the

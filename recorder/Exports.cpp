@@ -94,5 +94,11 @@ recorder::CRecorder* Recorder() noexcept {
 ZOLV_CAMERA_ENTRIES(ZOLV_RECORDER_EXPORT)
 #undef ZOLV_RECORDER_EXPORT
 
+// A recorder's mark: a recorder loading a library that exports it as the maker's refuses it.
+// C names and the C calling convention on every system, whatever the entries use.
+ZOLV_CAMERA_EXPORT int ZOLVREC_IsRecorder(void) {
+    return 1;
+}
+
 // Each entry has exactly the type the viewer resolves it as, calling convention included.
 ZOLV_CHECK_CAMERA_ENTRIES()

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "recorder/RecorderSystem.h"
+#include "recording/NewFile.h"
 #include "recording/RecFile.h"
 #include "recording/RecPng.h"
 #include "system/CaughtFailure.h"
@@ -41,12 +42,17 @@ bool CRecordWriter::Start(const std::string& folder, const rec::SessionRecord& s
         *err = folder + " already holds a recording";
         return false;
     }
-    if (!WriteSession(err)) {
+    // Every file is made new, the frame list first: a folder holding what is left of a
+    // recording (its session.json lost) fails here, before anything in it is touched. An
+    // empty frame list at once: a session killed before its first frame is still a folder the
+    // tools recognise.
+    if (!m_frames.Create(rec::JoinPath(folder, rec::kFramesFile), err)) {
         return false;
     }
-    // An empty frame list at once: a session killed before its first frame is still a
-    // folder the tools recognise.
-    if (!rec::WriteWholeFile(rec::JoinPath(folder, rec::kFramesFile), "", 0, false, err)) {
+    if (!WriteSession(err)) {
+        std::string ignored;
+        m_frames.Close(&ignored);
+        rec::RemoveName(m_frames.Path(), &ignored);
         return false;
     }
     if (!m_thread.Start(&CRecordWriter::RunThread, this)) {
@@ -178,11 +184,7 @@ void CRecordWriter::StopWith(const std::string& why) {
 
 void CRecordWriter::Run() {
     LowerThisThreadPriority();
-    rec::CAppendFile frames;
     std::string err;
-    if (!frames.Open(rec::JoinPath(m_strFolder, rec::kFramesFile), &err)) {
-        StopWith(err);
-    }
     for (;;) {
         std::unique_ptr<PendingItem> item;
         {
@@ -201,7 +203,7 @@ void CRecordWriter::Run() {
                 line = item->bCall ? rec::CallToJsonLine(item->call)
                                    : rec::FrameToJsonLine(item->frame);
                 // The line goes last, in one write: a frame whose line is there is whole.
-                ok = frames.Append(line, &err);
+                ok = m_frames.Write(line.data(), line.size(), &err);
             }
             if (ok && !item->bCall) {
                 ++m_session.nFrames;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/NewFile.h"
 #include "recording/RecFormat.h"
 #include "system/LibraryThread.h"
 
@@ -49,7 +50,9 @@ public:
     CRecordWriter(const CRecordWriter&) = delete;
     CRecordWriter& operator=(const CRecordWriter&) = delete;
 
-    // Makes the folder, writes session.json and starts the thread; false with the reason.
+    // Makes the folder when missing, creates frames.jsonl and session.json in it and starts the
+    // thread; false with the reason. A folder holding a recording, or a file of one (its
+    // session.json lost), is refused and left as it was: every file the writer makes is new.
     bool Start(const std::string& folder, const rec::SessionRecord& session, std::string* err);
 
     // A free frame buffer, null when all are waiting to be written (or recording stopped).
@@ -78,6 +81,7 @@ private:
     void StopWith(const std::string& why);
 
     std::string m_strFolder;
+    rec::CNewFile m_frames;        // frames.jsonl, made by Start, kept open across Resume
     rec::SessionRecord m_session;  // the writer thread's own
     std::vector<std::string> m_madeFolders;
     std::vector<uint8_t> m_png;

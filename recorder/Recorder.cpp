@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "camera/PeakRefetch.h"
 #include "camera/Records.h"
+#include "camera/SmallImageReach.h"
 #include "recorder/RecorderSystem.h"
+#include "recorder/SessionFolder.h"
 #include "recording/RecFile.h"
 #include "system/CaughtFailure.h"
 
@@ -21,16 +24,6 @@ constexpr unsigned Bit(EFrameEntry e) {
 void Say(const std::string& line) {
     std::fprintf(stderr, "%s: %s\n", kRecorderName, line.c_str());
     std::fflush(stderr);
-}
-
-// A folder of its own for the session: the date and time, with -2, -3... when taken.
-std::string NewSessionFolder(const std::string& base) {
-    const std::string stamp = LocalStamp();
-    std::string folder = rec::JoinPath(base, stamp);
-    for (int n = 2; rec::FileExists(folder) && n < 1000; ++n) {
-        folder = rec::JoinPath(base, stamp + "-" + std::to_string(n));
-    }
-    return folder;
 }
 
 }  // namespace
@@ -51,8 +44,40 @@ CRecorder::CRecorder(const std::string& folder) : m_t0(std::chrono::steady_clock
             "; reporting no camera and recording nothing");
         return;
     }
+    // A recorder in the maker's place (a copy of this library, or a link to it, under the
+    // maker's name) would pass every call back to a recorder, without end.
+    if (m_maker.GetProcAddress(kRecorderMarkerName) != nullptr) {
+        Say(m_strMakerPath + " is a recorder (a copy of this library or a link to it), not the " +
+            "maker's library; reporting no camera and recording nothing");
+        m_maker.Free();
+        return;
+    }
+    int nFound = 0;
+    ResolveCameraEntries(m_api, [&](const char* name) {
+        void* entry = m_maker.GetProcAddress(name);
+        nFound += entry != nullptr ? 1 : 0;
+        return entry;
+    });
+    // Without these the camera cannot be opened: said here, or it would read as not connected
+    // with no reason given.
+    std::string missing;
+    for (const auto& [entry, name] :
+         {std::pair{m_api.ZOLV_IsCameraConnected != nullptr, "ZOLV_IsCameraConnected"},
+          std::pair{m_api.InitZolvCam != nullptr, "InitZolvCam"}}) {
+        if (!entry) {
+            missing += (missing.empty() ? "" : " and ") + std::string(name);
+        }
+    }
+    if (!missing.empty()) {
+        Say("the maker's library " + m_strMakerPath +
+            (nFound == 0 ? std::string(" exports none of the camera library's entries")
+                         : " lacks " + missing) +
+            "; reporting no camera and recording nothing");
+        m_api = CameraApi{};
+        m_maker.Free();
+        return;
+    }
     m_session.makerLibrary = m_strMakerPath;
-    ResolveCameraEntries(m_api, [&](const char* name) { return m_maker.GetProcAddress(name); });
 }
 
 CRecorder::~CRecorder() {
@@ -87,7 +112,13 @@ void CRecorder::StartRecording() {
             Say("no folder for recordings (set ZOLVREC_DIR); recording nothing");
             return;
         }
-        folder = NewSessionFolder(base);
+        // A folder of its own: the date and time, with -2, -3... when taken.
+        std::string err;
+        folder = ClaimSessionFolder(base, LocalStamp(), &err);
+        if (folder.empty()) {
+            Say("cannot record: " + err + "; the camera keeps working");
+            return;
+        }
     }
     m_session.started = UtcIsoTime();
     auto writer = std::make_unique<CRecordWriter>();
@@ -295,10 +326,12 @@ void CRecorder::OnColorImage(int r, const void* buffer) {
 namespace {
 
 // The small image's answer: its size, and its samples when the size lies within the frame
-// buffer's area (a larger claim is kept as a size only).
+// buffer's area (a larger claim is kept as a size only). Of the samples only those the viewer
+// reads are copied (SmallImageReach, for the width of the frame's source image); the rest are
+// kept as 0, no measurement: a library may hold no more memory than the viewer reads.
 template <typename T>
-void CopySmall(const T* image, const int* width, const int* height, rec::SmallAnswer* answer,
-               std::vector<uint8_t>* pixels) {
+void CopySmall(const T* image, const int* width, const int* height, int frameWidth,
+               rec::SmallAnswer* answer, std::vector<uint8_t>* pixels) {
     answer->bCalled = true;
     answer->nWidth = width != nullptr ? *width : 0;
     answer->nHeight = height != nullptr ? *height : 0;
@@ -307,10 +340,27 @@ void CopySmall(const T* image, const int* width, const int* height, rec::SmallAn
     pixels->clear();
     if (image != nullptr && answer->nWidth > 0 && answer->nHeight > 0 &&
         answer->nWidth <= rec::kMaxImageWidth && answer->nHeight <= rec::kMaxImageHeight) {
+        const size_t all = size_t(answer->nWidth) * size_t(answer->nHeight) * sizeof(T);
+        const auto read =
+            static_cast<size_t>(SmallImageReach(frameWidth, answer->nWidth, answer->nHeight)) *
+            sizeof(T);
         const auto* bytes = reinterpret_cast<const uint8_t*>(image);
-        pixels->assign(bytes, bytes + size_t(answer->nWidth) * size_t(answer->nHeight) * sizeof(T));
+        pixels->assign(bytes, bytes + read);
+        pixels->resize(all, 0);
         answer->bNull = false;
     }
+}
+
+// The width of the source image the frame's ZOLV_GetImage wrote, as the viewer's colouring
+// reads it; 0 when the frame fetched none (the viewer colours nothing then).
+int FrameWidth(const rec::FrameRecord& fr) {
+    if (!fr.image.bCalled) {
+        return 0;
+    }
+    BITMAPINFOHEADER header{};
+    static_assert(sizeof header == rec::kHeaderBytes);
+    std::memcpy(&header, fr.image.header.data(), sizeof header);
+    return header.biWidth;
 }
 
 }  // namespace
@@ -318,14 +368,14 @@ void CopySmall(const T* image, const int* width, const int* height, rec::SmallAn
 void CRecorder::OnSmallImageW(const unsigned short* r, const int* width, const int* height) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::SmallImageW, "ZOLV_GetSmallImageW", &bSecond)) {
-        CopySmall(r, width, height, &f->frame.small, &f->small);
+        CopySmall(r, width, height, FrameWidth(f->frame), &f->frame.small, &f->small);
     }
 }
 
 void CRecorder::OnSmallImage(const unsigned char* r, const int* width, const int* height) {
     bool bSecond = false;
     if (PendingItem* f = FrameFor(EFrameEntry::SmallImage, "ZOLV_GetSmallImage", &bSecond)) {
-        CopySmall(r, width, height, &f->frame.small8, &f->small8);
+        CopySmall(r, width, height, FrameWidth(f->frame), &f->frame.small8, &f->small8);
     }
 }
 

@@ -13,6 +13,9 @@ namespace recorder {
 extern const char* const kRecorderName;
 // File name of the maker's library, renamed to sit beside the recorder.
 extern const char* const kMakerLibraryName;
+// The one name a recorder exports besides the camera library's entries (Exports.cpp): found in
+// the library meant as the maker's, it says that library is a recorder.
+inline constexpr const char kRecorderMarkerName[] = "ZOLVREC_IsRecorder";
 
 // Absolute path of the folder holding this library; empty when the system cannot say.
 std::string OwnFolder();

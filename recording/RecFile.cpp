@@ -1,9 +1,12 @@
 #include "recording/RecFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "recording/NewFile.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -32,12 +35,6 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
 
 std::string Reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-// Flushes the C library's buffer to the system; the data then survives the process being
-// killed (not a power cut: nothing is synced to the disk).
-bool FlushFile(std::FILE* file) {
-    return std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 
 }  // namespace
@@ -79,30 +76,24 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool bReplace,
                     std::string* err) {
-    const std::string target = bReplace ? path + ".tmp" : path;
-    std::FILE* file = OpenFile(target, "wb");
-    if (file == nullptr) {
-        *err = Reason("cannot create", target);
+    // The bytes reach the system when Write returns: they survive the process being killed (not
+    // a power cut: nothing is synced to the disk).
+    CNewFile file;
+    const bool created = bReplace ? file.CreateUnique(path + ".", err) : file.Create(path, err);
+    if (!created) {
         return false;
     }
-    const bool written =
-        (size == 0 || std::fwrite(bytes, 1, size, file) == size) && FlushFile(file);
-    const int savedErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        errno = written ? errno : savedErrno;
-        *err = Reason("cannot write", target);
-        std::error_code ec;
-        std::filesystem::remove(PathOf(target), ec);
+    const bool written = (size == 0 || file.Write(bytes, size, err)) && file.Close(err);
+    std::string ignored;
+    if (!written) {
+        // Only the file made here, by the name it was made under.
+        file.Close(&ignored);
+        RemoveName(file.Path(), &ignored);
         return false;
     }
-    if (bReplace) {
-        std::error_code ec;
-        std::filesystem::rename(PathOf(target), PathOf(path), ec);
-        if (ec) {
-            *err = "cannot rename " + target + " to " + path + ": " + ec.message();
-            return false;
-        }
+    if (bReplace && !ReplaceName(file.Path(), path, err)) {
+        RemoveName(file.Path(), &ignored);
+        return false;
     }
     return true;
 }
@@ -119,13 +110,23 @@ bool MakeFolders(const std::string& path, std::string* err) {
 }
 
 bool MakeFolder(const std::string& path, std::string* err) {
-    std::error_code ec;
-    std::filesystem::create_directory(PathOf(path), ec);
-    if (std::filesystem::is_directory(PathOf(path), ec)) {
-        return true;
+    switch (CreateFolder(path, err)) {
+        case EFolderMade::Made:
+            return true;
+        case EFolderMade::Failed:
+            return false;
+        case EFolderMade::Taken:
+            break;
     }
-    *err = "cannot create the folder " + path + ": " +
-           (ec ? ec.message() : std::string("not a folder"));
+    switch (KindOfName(path, err)) {
+        case ENameKind::Folder:
+            return true;
+        case ENameKind::Unknown:
+            return false;
+        default:
+            break;
+    }
+    *err = "cannot create the folder " + path + ": the name is taken by a file or a link";
     return false;
 }
 
@@ -151,41 +152,6 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
     out += name;
 #endif
     return out;
-}
-
-CAppendFile::~CAppendFile() {
-    Close();
-}
-
-bool CAppendFile::Open(const std::string& path, std::string* err) {
-    Close();
-    m_pFile = OpenFile(path, "ab");
-    if (m_pFile == nullptr) {
-        *err = Reason("cannot open", path);
-        return false;
-    }
-    // Unbuffered: each line goes to the system in one write, whole.
-    std::setvbuf(m_pFile, nullptr, _IONBF, 0);
-    return true;
-}
-
-bool CAppendFile::Append(std::string_view text, std::string* err) {
-    if (m_pFile == nullptr) {
-        *err = "the frame list is not open";
-        return false;
-    }
-    if (std::fwrite(text.data(), 1, text.size(), m_pFile) != text.size() || !FlushFile(m_pFile)) {
-        *err = std::string("cannot write the frame list: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-void CAppendFile::Close() {
-    if (m_pFile != nullptr) {
-        std::fclose(m_pFile);
-        m_pFile = nullptr;
-    }
 }
 
 }  // namespace rec

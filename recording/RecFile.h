@@ -1,10 +1,9 @@
-// Files of a recording: whole-file reads with a size bound, writes that replace a file in one
-// step, and the append-only frame list. Paths are UTF-8 on every system.
+// Files of a recording: whole-file reads with a size bound, and whole-file writes into files
+// made new (recording/NewFile.h). Paths are UTF-8 on every system.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +15,18 @@ namespace rec {
 bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out,
                    std::string* err);
 
-// Writes bytes to path. With bReplace the bytes go to a temporary file beside it first, which
-// then takes the name in one step: a reader sees the old file or the new one, never half.
+// Writes bytes to path, a file made new: an existing name (a link included) fails it. With
+// bReplace the bytes go to a new file of a unique name beside it first, which then takes the
+// name in one step, replacing what had it: a reader sees the old file or the new one, never
+// half. A file left half written by a failure is removed.
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool bReplace,
                     std::string* err);
 
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path, std::string* err);
 
-// Creates the folder in a parent that must exist already; true when it exists afterwards. A
+// Creates the folder in a parent that must exist already; true when it exists afterwards as a
+// real folder (a link to one fails it: what is written inside goes nowhere else). A
 // recording's subfolders are made so: a recording folder that vanished is not made again.
 bool MakeFolder(const std::string& path, std::string* err);
 
@@ -32,21 +34,5 @@ bool FileExists(const std::string& path);
 
 // Joins a folder and a relative name with the system's separator.
 std::string JoinPath(const std::string& folder, std::string_view name);
-
-// A file that only grows: each Append is one write of whole lines.
-class CAppendFile {
-public:
-    CAppendFile() = default;
-    ~CAppendFile();
-    CAppendFile(const CAppendFile&) = delete;
-    CAppendFile& operator=(const CAppendFile&) = delete;
-
-    bool Open(const std::string& path, std::string* err);
-    bool Append(std::string_view text, std::string* err);
-    void Close();
-
-private:
-    std::FILE* m_pFile = nullptr;
-};
 
 }  // namespace rec

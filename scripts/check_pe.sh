@@ -63,12 +63,13 @@ check_file() {
     echo "check_pe: $file: $kind ($format), imports${imports:- nothing}"
 }
 
-# check_exports DLL: exactly the entries of camera/CameraEntries.h (one X(result, name, ...)
-# line each).
+# check_exports DLL [EXTRA...]: exactly the entries of camera/CameraEntries.h (one
+# X(result, name, ...) line each) and the extra names given.
 check_exports() {
     local file="$1" expected actual
-    expected=$(sed -n 's/^[[:space:]]*X([^,]*,[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\),.*/\1/p' \
-        camera/CameraEntries.h | sort)
+    shift
+    expected=$( (sed -n 's/^[[:space:]]*X([^,]*,[[:space:]]*\([A-Za-z_][A-Za-z0-9_]*\),.*/\1/p' \
+        camera/CameraEntries.h; printf '%s\n' "$@") | sed '/^$/d' | sort)
     if [ -z "$expected" ]; then
         fail "no entries found in camera/CameraEntries.h"
         return 1
@@ -80,7 +81,7 @@ check_exports() {
         diff <(echo "$expected") <(echo "$actual") | sed -n 's/^</  missing:/p; s/^>/  extra:  /p' >&2
         return 1
     fi
-    echo "check_pe: $file exports exactly the $(wc -l <<<"$expected") camera entries"
+    echo "check_pe: $file exports exactly the $(wc -l <<<"$expected") names expected"
 }
 
 if check_file "$build/bin/zolvEYE_CAM.dll"; then
@@ -90,7 +91,8 @@ fi
 if grep -q '^ZOLV_PNG_SOURCE_DIR:[A-Z]*=.' "$build/CMakeCache.txt" ||
     [ -f "$build/bin/recorder/zolvEYE_CAM.dll" ]; then
     if check_file "$build/bin/recorder/zolvEYE_CAM.dll"; then
-        check_exports "$build/bin/recorder/zolvEYE_CAM.dll" || true
+        # Its mark besides the entries (recorder/RecorderSystem.h).
+        check_exports "$build/bin/recorder/zolvEYE_CAM.dll" ZOLVREC_IsRecorder || true
     fi
     check_file "$build/bin/zolvrec.exe" || true
 fi

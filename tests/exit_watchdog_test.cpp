@@ -104,6 +104,47 @@ TEST(ExitWatchdogDisabledDeathTest, WithoutTheProgramsOwnRunATeardownIsNotBounde
         ::testing::ExitedWithCode(7), "");
 }
 
+// The system cannot make the watcher's thread (memory or threads ran out, as under a low
+// ulimit -v): never at all, or not while the program starts but later.
+const char* NoThread(void (*)(void*), void*) {
+    return "Resource temporarily unavailable";
+}
+const char* NoThreadAtFirst(void (*run)(void*), void* arg) {
+    SetWatcherThreadStartForTest(nullptr);  // the next try is the system's own
+    return NoThread(run, arg);
+}
+
+TEST(ExitWatchdogNoThreadDeathTest, AnEndWithoutTheThreadKeepsTheStatusItWouldHaveHad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A teardown that finishes, then a signalled end: with no watcher the program ends on its
+    // own, with its own status, after one line; nothing aborts.
+    EXPECT_EXIT(
+        {
+            SetWatcherThreadStartForTest(&NoThread);
+            EnableTeardownBounds();
+            { const CBoundedTeardown bound(200); }
+            EndProcessWithin(200, 143, "asked to end by SIGTERM");
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::exit(5);
+        },
+        ::testing::ExitedWithCode(5),
+        "cannot start the thread that bounds the end .Resource temporarily unavailable.; "
+        "ending without a bound");
+}
+
+TEST(ExitWatchdogNoThreadDeathTest, AThreadRefusedAtStartIsMadeWhenABoundIsArmed) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetWatcherThreadStartForTest(&NoThreadAtFirst);
+            EnableTeardownBounds();
+            EndProcessWithin(200, 143, "asked to end by SIGTERM");
+            Hang(kInit);
+        },
+        ::testing::ExitedWithCode(143),
+        "asked to end by SIGTERM, but InitZolvCam of the camera library did not return");
+}
+
 TEST(ExitWatchdogTest, CallsNestAndUnwindToNone) {
     EXPECT_EQ(WatchedCallInProgress(), nullptr);
     {

@@ -14,6 +14,7 @@
 #include "pipeline/Display.h"
 #include "platform/DrawContext.h"
 #include "recording/DepthFolder.h"
+#include "recording/NewFile.h"
 #include "recording/RecFile.h"
 #include "recording/RecFormat.h"
 #include "recording/RecPng.h"
@@ -35,9 +36,13 @@ const char kUsage[] =
     "  check FOLDER           reads every line and image; names the first bad frame and why\n"
     "                         (a folder of plain 16-bit depth PNGs is checked as the stand-in\n"
     "                         plays it)\n"
-    "  export FOLDER OUTPUT   writes OUTPUT/depth_NNNNNN.png (each frame's depth image in the\n"
+    "  export FOLDER OUTPUT [--force]\n"
+    "                         writes OUTPUT/depth_NNNNNN.png (each frame's depth image in the\n"
     "                         viewer's colours, mirrored as the viewer shows it) and\n"
-    "                         OUTPUT/tracking.csv (the tracking record of every frame)\n"
+    "                         OUTPUT/tracking.csv (the tracking record of every frame) into a\n"
+    "                         new or empty folder; with --force also into one holding files,\n"
+    "                         replacing files of those names (regular files only: a link or\n"
+    "                         any other kind of file of such a name stops it, nothing changed)\n"
     "  --help                 this text\n"
     "\n"
     "Exit status: 0 done, 1 the recording is bad or the output cannot be written,\n"
@@ -219,16 +224,90 @@ private:
     CClientImage m_picture;
 };
 
-int Export(const std::string& folder, const std::string& out) {
+int Say(const std::string& line) {
+    std::fprintf(stderr, "zolvrec: %s\n", line.c_str());
+    return kExitBad;
+}
+
+std::string DepthPictureName(int64_t nFrame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "depth_%06" PRId64 ".png", nFrame);
+    return name;
+}
+
+// The output folder made ready, or one line and false with nothing changed: a new or empty
+// folder; with bForce a folder holding files too, where names the export writes (names) may
+// be regular files, which are replaced. Anything else of such a name (a link above all, which
+// would lead the writing elsewhere) is refused.
+bool PrepareOutput(const std::string& out, const std::vector<std::string>& names, bool bForce) {
+    std::string err;
+    bool bEmpty = false;
+    switch (rec::KindOfName(out, &err)) {
+        case rec::ENameKind::Absent:
+            if (!rec::MakeFolders(out, &err)) {
+                Say(err);
+                return false;
+            }
+            return true;
+        case rec::ENameKind::Unknown:
+            Say(err);
+            return false;
+        default:
+            break;  // a folder, or the link to one the user named
+    }
+    if (!rec::FolderIsEmpty(out, &bEmpty, &err)) {
+        Say(err);
+        return false;
+    }
+    if (bEmpty) {
+        return true;
+    }
+    if (!bForce) {
+        Say(out + " already holds files; export writes into a new or empty folder (--force " +
+            "replaces its own depth_NNNNNN.png and tracking.csv there)");
+        return false;
+    }
+    for (const std::string& name : names) {
+        const std::string path = rec::JoinPath(out, name);
+        const rec::ENameKind kind = rec::KindOfName(path, &err);
+        if (kind == rec::ENameKind::Unknown) {
+            Say(err);
+            return false;
+        }
+        if (kind != rec::ENameKind::Absent && kind != rec::ENameKind::File) {
+            Say(path + " is not a regular file (a link, a folder or the like); nothing replaced");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes a file of the export: a new file; with bForce a regular file of that name is removed
+// first (the name itself: a link put there meanwhile is removed, never followed).
+bool WriteOutput(const std::string& path, const void* bytes, size_t size, bool bForce,
+                 std::string* err) {
+    if (bForce && rec::KindOfName(path, err) == rec::ENameKind::File &&
+        !rec::RemoveName(path, err)) {
+        return false;
+    }
+    return rec::WriteWholeFile(path, bytes, size, false, err);
+}
+
+int Export(const std::string& folder, const std::string& out, bool bForce) {
     rec::CRecording r;
     if (!OpenOrSay(r, folder, true)) {
         return kExitBad;
     }
-    std::string err;
-    if (!rec::MakeFolders(out, &err)) {
-        std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+    std::vector<std::string> names{"tracking.csv"};
+    for (const rec::FrameRecord& fr : r.Frames()) {
+        if (!fr.small.png.empty()) {
+            names.push_back(DepthPictureName(fr.nFrame));
+        }
+    }
+    if (!PrepareOutput(out, names, bForce)) {
         return kExitBad;
     }
+    std::string err;
     std::string csv =
         "frame,t_ms,count,near,valid0,peak0_x,peak0_y,peak0_z,center0_x,center0_y,center0_z,"
         "box0_left,box0_top,box0_right,box0_bottom,area0_left,area0_top,area0_right,"
@@ -251,12 +330,10 @@ int Export(const std::string& folder, const std::string& out) {
         const rec::Image& depth = images.*rec::LayoutOf(rec::EImageKind::Depth).pDecoded;
         if (!depth.data.empty()) {
             const CClientImage& shown = picture.Draw(depth);
-            char name[64];
-            std::snprintf(name, sizeof name, "depth_%06" PRId64 ".png", fr.nFrame);
             if (!rec::EncodePng(shown.Data(), shown.Width(), shown.Height(),
                                 rec::EPixelFormat::Rgb8, true, 6, &png, &err) ||
-                !rec::WriteWholeFile(rec::JoinPath(out, name), png.data(), png.size(), false,
-                                     &err)) {
+                !WriteOutput(rec::JoinPath(out, DepthPictureName(fr.nFrame)), png.data(),
+                             png.size(), bForce, &err)) {
                 std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
                 return kExitBad;
             }
@@ -264,8 +341,7 @@ int Export(const std::string& folder, const std::string& out) {
         }
         csv += TrackingRow(fr);
     }
-    if (!rec::WriteWholeFile(rec::JoinPath(out, "tracking.csv"), csv.data(), csv.size(), false,
-                             &err)) {
+    if (!WriteOutput(rec::JoinPath(out, "tracking.csv"), csv.data(), csv.size(), bForce, &err)) {
         std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
         return kExitBad;
     }
@@ -294,10 +370,19 @@ int main(int argc, char** argv) {
         return command == "info" ? Info(args[2]) : Check(args[2]);
     }
     if (command == "export") {
-        if (count != 4) {
+        std::vector<std::string> folders;
+        bool bForce = false;
+        for (size_t i = 2; i < count; ++i) {
+            if (args[i] == "--force") {
+                bForce = true;
+            } else {
+                folders.push_back(args[i]);
+            }
+        }
+        if (folders.size() != 2) {
             return Usage("export takes a recording's folder and an output folder");
         }
-        return Export(args[2], args[3]);
+        return Export(folders[0], folders[1], bForce);
     }
     return Usage(("unknown command '" + command + "'").c_str());
 }
