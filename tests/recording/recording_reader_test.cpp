@@ -1,7 +1,7 @@
 // The recording's readers against what a hostile or unlucky folder holds: FIFOs (or links to
 // them) where files should be, before and during play, each refused at once with the system's
 // reason; frames.jsonl read line by line into a small index, each frame read again from its
-// line.
+// line; and PNG side chunks skipped rather than inflated.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include <zlib.h>
 
 #include "camera/CameraEntries.h"
 #include "recording/DepthFolder.h"
@@ -357,6 +359,69 @@ TEST(RecReader, HowTheFrameListEnds) {
         }
         fs::remove_all(root);
     }
+}
+
+// A PNG chunk: length, type, data, checksum.
+std::string Chunk(const char* type, const std::string& data) {
+    std::string out;
+    const auto put32 = [&out](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) {
+            out += char(uint8_t(v >> s));
+        }
+    };
+    put32(uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    put32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    return out;
+}
+
+std::string Deflated(const std::string& text) {
+    uLongf size = compressBound(uLong(text.size()));
+    std::string out(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                        reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), 9),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// Side chunks are skipped over, never inflated: a small file holding a hundred compressed
+// megabytes of text (before and after the pixels) costs what the plain image costs.
+TEST(RecPng, SideChunksAreSkippedNotInflated) {
+    const std::string plain = DepthPng(3);
+    const std::string megabyte(size_t{1} << 20, 'z');
+    const std::string zText = Deflated(megabyte);
+    std::string side;
+    for (int i = 0; i < 25; ++i) {
+        side += Chunk("zTXt", std::string("Comment") + '\0' + '\0' + zText);
+        side +=
+            Chunk("iTXt", std::string("Comment") + '\0' + '\1' + '\0' + "en" + '\0' + '\0' + zText);
+        side += Chunk("iCCP", std::string("profile") + '\0' + '\0' + zText);
+        side += Chunk("zzZz", zText);  // an ancillary chunk nobody knows
+    }
+    side += Chunk("tEXt", std::string("Title") + '\0' + std::string(60000, 't'));
+    // After the signature and IHDR (8 + 25 bytes), and again before IEND (its last 12).
+    const std::string crafted = plain.substr(0, 33) + side + plain.substr(33, plain.size() - 45) +
+                                side + plain.substr(plain.size() - 12);
+    ASSERT_LT(crafted.size(), size_t{2} << 20) << "small on disk";
+
+    rec::Image want;
+    rec::Image got;
+    rec::PngCost plainCost;
+    rec::PngCost craftedCost;
+    std::string err;
+    ASSERT_TRUE(rec::DecodePng(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(),
+                               {64, 64}, &want, &err, &plainCost))
+        << err;
+    ASSERT_TRUE(rec::DecodePng(reinterpret_cast<const uint8_t*>(crafted.data()), crafted.size(),
+                               {64, 64}, &got, &err, &craftedCost))
+        << err;
+    EXPECT_EQ(got.data, want.data);
+    EXPECT_GT(plainCost.nAllocatedBytes, 0u);
+    // Inflating even one of the texts would take a megabyte.
+    EXPECT_LE(craftedCost.nAllocatedBytes, plainCost.nAllocatedBytes + 64 * 1024)
+        << "plain " << plainCost.nAllocatedBytes << " bytes";
 }
 
 }  // namespace
