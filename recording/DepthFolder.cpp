@@ -84,7 +84,7 @@ bool ListPngFiles(const std::string& folder, std::vector<Entry>* entries, std::s
 
 }  // namespace
 
-bool CDepthFolder::Open(const std::string& folder, std::string* err) {
+bool CDepthFolder::Open(const std::string& folder, bool bDecodeAll, std::string* err) {
     m_files.clear();
     m_nWidth = 0;
     m_nHeight = 0;
@@ -95,30 +95,42 @@ bool CDepthFolder::Open(const std::string& folder, std::string* err) {
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(b.bNumbered, a.nNumber, a.name) < std::tie(a.bNumbered, b.nNumber, b.name);
     });
+    m_files.reserve(entries.size());
+    for (const Entry& e : entries) {
+        m_files.push_back(JoinPath(folder, e.name));
+    }
     Image image;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string path = JoinPath(folder, entries[i].name);
-        std::string why;
-        if (!ReadPngFile(path, PngLimits{kMaxDepthWidth, kMaxDepthHeight}, &image, &why)) {
-            *err = path + ", frame " + std::to_string(i) + ": ";
-            *err += why;
-            return false;
-        }
-        if (image.format != EPixelFormat::Gray16) {
-            *err = path + ", frame " + std::to_string(i) + ": a " + PixelFormatName(image.format) +
-                   " image, not 16-bit grey depth";
+    for (size_t i = 0; i < (bDecodeAll ? m_files.size() : 1); ++i) {
+        if (!Decode(i, &image, err)) {
+            m_files.clear();
             return false;
         }
         if (i == 0) {
             m_nWidth = image.width;
             m_nHeight = image.height;
-        } else if (image.width != m_nWidth || image.height != m_nHeight) {
-            *err = path + ", frame " + std::to_string(i) + ": " + std::to_string(image.width) +
-                   " x " + std::to_string(image.height) + " pixels, the first image has " +
-                   std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight);
-            return false;
         }
-        m_files.push_back(path);
+    }
+    return true;
+}
+
+bool CDepthFolder::Decode(size_t i, Image* image, std::string* err) const {
+    const std::string& path = m_files[i];
+    std::string why;
+    if (!ReadPngFile(path, PngLimits{kMaxDepthWidth, kMaxDepthHeight}, image, &why)) {
+        *err = path + ", frame " + std::to_string(i) + ": " + why;
+        return false;
+    }
+    if (image->format != EPixelFormat::Gray16) {
+        *err = path + ", frame " + std::to_string(i) + ": a " + PixelFormatName(image->format) +
+               " image, not 16-bit grey depth";
+        return false;
+    }
+    // The first image sets the size (m_nWidth is 0 until it has been decoded).
+    if (m_nWidth != 0 && (image->width != m_nWidth || image->height != m_nHeight)) {
+        *err = path + ", frame " + std::to_string(i) + ": " + std::to_string(image->width) + " x " +
+               std::to_string(image->height) + " pixels, the first image has " +
+               std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight);
+        return false;
     }
     return true;
 }
@@ -145,14 +157,7 @@ bool CDepthFolder::LoadScaled(size_t i, double mmPerCount, int outWidth, int out
         return false;
     }
     Image image;
-    std::string why;
-    if (!ReadPngFile(m_files[i], PngLimits{kMaxDepthWidth, kMaxDepthHeight}, &image, &why)) {
-        *err = m_files[i] + ", frame " + std::to_string(i) + ": " + why;
-        return false;
-    }
-    if (image.format != EPixelFormat::Gray16 || image.width != m_nWidth ||
-        image.height != m_nHeight) {
-        *err = m_files[i] + ", frame " + std::to_string(i) + ": changed since it was opened";
+    if (!Decode(i, &image, err)) {
         return false;
     }
     ScaleDepth(image, mmPerCount, outWidth, outHeight, out);

@@ -17,9 +17,10 @@ inline constexpr int kMaxDepthHeight = 4096;
 
 class CDepthFolder {
 public:
-    // Lists and decodes every PNG of the folder; false with one line naming the file for an
-    // empty folder, a PNG that does not decode, is not 16-bit grey, or differs in size.
-    bool Open(const std::string& folder, std::string* err);
+    // Lists the PNGs of the folder and decodes the first (with bDecodeAll every one); false
+    // with one line naming the file for an empty folder, a PNG that does not decode, is not
+    // 16-bit grey, or differs in size from the first. A player decodes the rest as it plays.
+    bool Open(const std::string& folder, bool bDecodeAll, std::string* err);
 
     size_t Count() const { return m_files.size(); }
     int Width() const { return m_nWidth; }
@@ -33,6 +34,9 @@ public:
                     std::string* err) const;
 
 private:
+    // Decodes frame i into image and checks it against the first; false with one line.
+    bool Decode(size_t i, Image* image, std::string* err) const;
+
     std::vector<std::string> m_files;  // full paths, in frame order
     int m_nWidth = 0;
     int m_nHeight = 0;

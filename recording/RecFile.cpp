@@ -1,9 +1,11 @@
 #include "recording/RecFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "recording/NewFile.h"
@@ -13,6 +15,8 @@
 #else
 #include <unistd.h>
 #endif
+
+#include "system/RegularFile.h"
 
 namespace rec {
 
@@ -39,12 +43,20 @@ std::string Reason(const std::string& what, const std::string& path) {
 
 }  // namespace
 
+std::FILE* OpenForReading(const std::string& path, std::string* err) {
+    std::string why;
+    std::FILE* file = OpenRegularFile(path, &why);
+    if (file == nullptr) {
+        *err = "cannot open " + path + ": " + why;
+    }
+    return file;
+}
+
 bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out,
                    std::string* err) {
     out->clear();
-    std::FILE* file = OpenFile(path, "rb");
+    std::FILE* file = OpenForReading(path, err);
     if (file == nullptr) {
-        *err = Reason("cannot open", path);
         return false;
     }
     uint8_t chunk[65536];
@@ -72,6 +84,113 @@ bool ReadWholeFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
         out->clear();
     }
     return ok;
+}
+
+namespace {
+
+bool SeekTo(std::FILE* file, uint64_t offset) {
+#if defined(_WIN32)
+    return offset <= uint64_t(std::numeric_limits<int64_t>::max()) &&
+           _fseeki64(file, int64_t(offset), SEEK_SET) == 0;
+#else
+    return offset <= uint64_t(std::numeric_limits<off_t>::max()) &&
+           fseeko(file, off_t(offset), SEEK_SET) == 0;
+#endif
+}
+
+}  // namespace
+
+bool ReadFileRange(const std::string& path, uint64_t offset, size_t size, std::string* out,
+                   std::string* err) {
+    out->clear();
+    std::FILE* file = OpenForReading(path, err);
+    if (file == nullptr) {
+        return false;
+    }
+    out->resize(size);
+    const bool ok = SeekTo(file, offset) && std::fread(out->data(), 1, size, file) == size;
+    if (!ok) {
+        *err = std::ferror(file) != 0 ? Reason("cannot read", path)
+                                      : path + ": the file changed since it was read";
+        out->clear();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+CLineReader::~CLineReader() {
+    Close();
+}
+
+bool CLineReader::Open(const std::string& path, size_t maxLineBytes, std::string* err) {
+    Close();
+    m_pFile = OpenForReading(path, err);
+    if (m_pFile == nullptr) {
+        return false;
+    }
+    m_strPath = path;
+    m_nMaxLine = maxLineBytes;
+    m_buffer.resize(size_t{1} << 16);
+    m_nPos = 0;
+    m_nEnd = 0;
+    m_nOffset = 0;
+    m_bEof = false;
+    return true;
+}
+
+void CLineReader::Close() {
+    if (m_pFile != nullptr) {
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+}
+
+bool CLineReader::Refill(std::string* err) {
+    m_nPos = 0;
+    m_nEnd = std::fread(m_buffer.data(), 1, m_buffer.size(), m_pFile);
+    if (m_nEnd < m_buffer.size()) {
+        if (std::ferror(m_pFile) != 0) {
+            *err = Reason("cannot read", m_strPath);
+            return false;
+        }
+        m_bEof = true;
+    }
+    return true;
+}
+
+CLineReader::ELine CLineReader::Next(std::string* line, uint64_t* offset, std::string* err) {
+    line->clear();
+    *offset = m_nOffset;
+    if (m_pFile == nullptr) {
+        *err = m_strPath + ": not open";
+        return ELine::Failed;
+    }
+    for (;;) {
+        if (m_nPos == m_nEnd) {
+            if (m_bEof) {
+                return line->empty() ? ELine::End : ELine::CutShort;
+            }
+            if (!Refill(err)) {
+                return ELine::Failed;
+            }
+            continue;
+        }
+        const char* begin = m_buffer.data() + m_nPos;
+        const char* end = m_buffer.data() + m_nEnd;
+        const char* newline = std::find(begin, end, '\n');
+        const size_t take = size_t(newline - begin);
+        if (line->size() + take > m_nMaxLine) {
+            return ELine::TooLong;
+        }
+        line->append(begin, take);
+        m_nPos += take;
+        m_nOffset += take;
+        if (newline != end) {
+            ++m_nPos;
+            ++m_nOffset;
+            return ELine::Line;
+        }
+    }
 }
 
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, bool bReplace,

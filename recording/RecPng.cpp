@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "recording/RecFile.h"
@@ -20,6 +21,7 @@ struct PngContext {
     size_t nInPos = 0;
     std::vector<uint8_t>* pOut = nullptr;
     std::vector<png_bytep> rows;
+    size_t nAllocated = 0;  // by libpng and zlib, summed
     char szError[200] = {};
     char szWarning[120] = {};  // libpng says why a header is invalid in a warning first
 };
@@ -57,6 +59,16 @@ void WriteToMemory(png_structp png, png_bytep data, size_t length) {
 }
 
 void FlushNothing(png_structp) {}
+
+png_voidp AllocCounted(png_structp png, png_alloc_size_t size) {
+    auto* ctx = static_cast<PngContext*>(png_get_mem_ptr(png));
+    ctx->nAllocated += size;
+    return std::malloc(size);
+}
+
+void FreeCounted(png_structp, png_voidp p) {
+    std::free(p);
+}
 
 bool IsLittleEndianHost() {
     const uint16_t one = 1;
@@ -122,6 +134,64 @@ void ReadPixels(png_structp png, png_infop info, EPixelFormat format, PngContext
     out->width = int(w);
     out->height = int(h);
     out->format = format;
+}
+
+// DecodePng's work, in the caller's context (which counts libpng's allocations).
+bool DecodeInto(const uint8_t* bytes, size_t size, const PngLimits& limits, PngContext& ctx,
+                Image* out, std::string* err) {
+    out->width = 0;
+    out->height = 0;
+    out->data.clear();
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
+        *err = size == 0 ? "the file is empty" : "not a PNG file";
+        return false;
+    }
+    ctx.pIn = bytes;
+    ctx.nInSize = size;
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &ctx, &OnPngError,
+                                               &OnPngWarning, &ctx, &AllocCounted, &FreeCounted);
+    if (png == nullptr) {
+        *err = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        *err = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        *err = std::string("corrupt PNG: ") + ctx.szError;
+        png_destroy_read_struct(&png, &info, nullptr);
+        out->data.clear();
+        out->width = 0;
+        out->height = 0;
+        return false;
+    }
+    png_set_read_fn(png, &ctx, &ReadFromMemory);
+    // Dimensions beyond the limits are refused while the header is read, before any pixel
+    // memory; text and other side chunks may not claim much either.
+    png_set_user_limits(png, png_uint_32(limits.nMaxWidth), png_uint_32(limits.nMaxHeight));
+    png_set_chunk_malloc_max(png, 1u << 20);
+    // Every side chunk but tRNS (text, compressed text, colour profiles, unknown ones) is
+    // skipped over its checksum, never inflated: no colour conversion here reads them, and a
+    // file may hold hundreds of compressed megabytes of text.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_cache_max(png, 64);
+    png_read_info(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    const int colourType = png_get_color_type(png, info);
+    EPixelFormat format = EPixelFormat::Gray8;
+    if (!FormatOfPng(colourType, bitDepth, &format)) {
+        std::snprintf(ctx.szError, sizeof ctx.szError,
+                      "unsupported pixel layout (colour type %d, %d bits)", colourType, bitDepth);
+        png_destroy_read_struct(&png, &info, nullptr);
+        *err = ctx.szError;
+        return false;
+    }
+    ReadPixels(png, info, format, ctx, out);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
 }
 
 }  // namespace
@@ -210,56 +280,13 @@ bool EncodePng(const uint8_t* pixels, int width, int height, EPixelFormat format
 }
 
 bool DecodePng(const uint8_t* bytes, size_t size, const PngLimits& limits, Image* out,
-               std::string* err) {
-    out->width = 0;
-    out->height = 0;
-    out->data.clear();
-    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
-        *err = size == 0 ? "the file is empty" : "not a PNG file";
-        return false;
-    }
+               std::string* err, PngCost* cost) {
     PngContext ctx;
-    ctx.pIn = bytes;
-    ctx.nInSize = size;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, &OnPngError, &OnPngWarning);
-    if (png == nullptr) {
-        *err = "out of memory";
-        return false;
+    const bool ok = DecodeInto(bytes, size, limits, ctx, out, err);
+    if (cost != nullptr) {
+        cost->nAllocatedBytes = ctx.nAllocated;
     }
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        *err = "out of memory";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        *err = std::string("corrupt PNG: ") + ctx.szError;
-        png_destroy_read_struct(&png, &info, nullptr);
-        out->data.clear();
-        out->width = 0;
-        out->height = 0;
-        return false;
-    }
-    png_set_read_fn(png, &ctx, &ReadFromMemory);
-    // Dimensions beyond the limits are refused while the header is read, before any pixel
-    // memory; text and other side chunks may not claim much either.
-    png_set_user_limits(png, png_uint_32(limits.nMaxWidth), png_uint_32(limits.nMaxHeight));
-    png_set_chunk_malloc_max(png, 1u << 20);
-    png_read_info(png, info);
-    const int bitDepth = png_get_bit_depth(png, info);
-    const int colourType = png_get_color_type(png, info);
-    EPixelFormat format = EPixelFormat::Gray8;
-    if (!FormatOfPng(colourType, bitDepth, &format)) {
-        std::snprintf(ctx.szError, sizeof ctx.szError,
-                      "unsupported pixel layout (colour type %d, %d bits)", colourType, bitDepth);
-        png_destroy_read_struct(&png, &info, nullptr);
-        *err = ctx.szError;
-        return false;
-    }
-    ReadPixels(png, info, format, ctx, out);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return ok;
 }
 
 bool ReadPngFile(const std::string& path, const PngLimits& limits, Image* out, std::string* err) {

@@ -34,10 +34,19 @@ struct PngLimits {
 bool EncodePng(const uint8_t* pixels, int width, int height, EPixelFormat format, bool bBgr,
                int level, std::vector<uint8_t>* out, std::string* err);
 
+// What a decode cost libpng beyond the caller's pixels: the bytes of every allocation it (and
+// zlib under it) made, summed. Side chunks (text, compressed text, anything but the pixels and
+// their layout) are skipped unread, so this stays near the rows' and zlib's own state, whatever
+// the file carries besides.
+struct PngCost {
+    size_t nAllocatedBytes = 0;
+};
+
 // Decodes one whole PNG (up to its end chunk, every checksum checked). False with the reason
 // in err for anything else: not a PNG, cut short, corrupt, too large, another pixel layout.
+// With cost, what the decode cost goes there.
 bool DecodePng(const uint8_t* bytes, size_t size, const PngLimits& limits, Image* out,
-               std::string* err);
+               std::string* err, PngCost* cost = nullptr);
 
 // Reads and decodes the PNG file at path (UTF-8).
 bool ReadPngFile(const std::string& path, const PngLimits& limits, Image* out, std::string* err);

@@ -5,7 +5,7 @@
 #        scripts/fuzz.sh 0                     builds the harnesses and runs none
 #        FUZZ_ONLY="colorize frame" scripts/fuzz.sh 600   only those harnesses
 # Harnesses: colorize, stretch, overlay, frame, and the recording readers png and recjson
-# (fuzz/<name>_fuzz.cpp). Each starts from its
+# (fuzz/<name>_fuzz.cpp); libpng is compiled from its source for them, instrumented too. Each starts from its
 # seeds in fuzz/corpus/<name>/, which are read, never written, and from what earlier runs kept
 # in <build dir>/corpus-<name>/, where new inputs go. A crashing input is saved as
 # <build dir>/artifacts/<name>-crash-* (or -leak-, -timeout-, -oom-); the run goes on with the
@@ -14,6 +14,7 @@
 # (ZOLV_FUZZ_JOBS=N for another number), each for the full time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 seconds="${1:-30}"
 build="${2:-build/fuzz}"
 read -r -a harnesses <<<"${FUZZ_ONLY:-colorize stretch overlay frame png recjson}"
@@ -29,7 +30,10 @@ for h in "${harnesses[@]}"; do
     [[ -n "${max_len[$h]:-}" ]] || { echo "unknown harness: $h" >&2; exit 2; }
     targets+=("${h}_fuzz")
 done
-cmake --preset fuzz -B "$build" >/dev/null
+# The PNG harness decodes through libpng built from Debian's source with the harnesses'
+# instrumentation, so the fuzzer sees inside the decoder (the source is the Windows builds').
+png_source="$(png_source)"
+cmake --preset fuzz -B "$build" -DZOLV_PNG_SOURCE_DIR="$png_source" >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
 if [[ "$seconds" == 0 ]]; then
     exit 0

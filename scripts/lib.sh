@@ -39,6 +39,28 @@ fetch_source() {
     return 1
 }
 
+# png_source: the folder of Debian's libpng1.6 source package under build/deps, fetched there
+# once; the Windows builds compile it (Debian has no libpng for mingw-w64) and so does the fuzz
+# build, instrumented (cmake/PngFromSource.cmake). Prints the absolute path; false when there
+# is none and none could be fetched.
+png_source() {
+    local deps=build/deps found
+    find_png() {
+        find "$deps" -mindepth 2 -maxdepth 2 -name png.c -path '*/libpng1.6-*' 2>/dev/null |
+            sort -V | tail -n 1 | xargs -r dirname
+    }
+    found="$(find_png)"
+    if [ -z "$found" ]; then
+        fetch_source libpng1.6 "$deps" >&2 || true
+        found="$(find_png)"
+    fi
+    if [ -z "$found" ]; then
+        echo "no libpng source under $deps" >&2
+        return 1
+    fi
+    (cd "$found" && pwd)
+}
+
 # can_run_ia32: this machine executes 32-bit x86 code (some of our machines have IA-32
 # emulation off, and 32-bit programs fail there with "Exec format error"). One probe: a static
 # 32-bit program, assembled by binutils with no 32-bit library, that only exits with 42.

@@ -15,21 +15,11 @@ scripts/setup.sh test g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine w
     libz-mingw-w64-dev dpkg-dev
 
 # libpng for the recorder, zolvrec and the stand-in's playback: Debian has none for mingw-w64,
-# so both builds compile Debian's source package (cmake/WindowsDeps.cmake), fetched here once.
-png_deps=build/deps
-find_png_source() {
-    find "$png_deps" -mindepth 2 -maxdepth 2 -name png.c -path '*/libpng1.6-*' 2>/dev/null |
-        sort -V | tail -n 1 | xargs -r dirname
-}
-if [ -z "$(find_png_source)" ]; then
-    fetch_source libpng1.6 "$png_deps" || true
-fi
-png_source="$(find_png_source)"
-if [ -z "$png_source" ]; then
-    echo "windows: no libpng source under $png_deps" >&2
+# so both builds compile Debian's source package (cmake/PngFromSource.cmake), fetched once.
+if ! png_source="$(png_source)"; then
+    echo "windows: no libpng source" >&2
     exit 1
 fi
-png_source="$(cd "$png_source" && pwd)"
 
 run_win32=false
 if can_run_ia32; then

@@ -43,7 +43,8 @@ private:
 }  // namespace
 
 std::shared_ptr<CDepthSource> OpenDepthSource(const std::string& folder, double mmPerCount) {
-    // The host asks whether the camera is connected every second; the folder is read once.
+    // The host asks whether the camera is connected every second; the folder is listed once,
+    // and only its first image is decoded here: the others are as they play.
     static std::mutex s_mx;
     static std::map<std::string, std::shared_ptr<const rec::CDepthFolder>> s_opened;
     std::lock_guard<std::mutex> lock(s_mx);
@@ -51,7 +52,7 @@ std::shared_ptr<CDepthSource> OpenDepthSource(const std::string& folder, double 
     if (it == s_opened.end()) {
         auto opened = std::make_shared<rec::CDepthFolder>();
         std::string err;
-        if (!opened->Open(folder, &err)) {
+        if (!opened->Open(folder, false, &err)) {
             SayCannotPlay(err);
             opened.reset();
         }

@@ -20,8 +20,8 @@ public:
     virtual bool Render(uint32_t index, uint16_t* depth) = 0;
 };
 
-// The folder's depth source, checked once per process and folder (every image decoded);
-// null when it cannot be played.
+// The folder's depth source, checked once per process and folder (listed, its first image
+// decoded; the others are checked as they play); null when it cannot be played.
 std::shared_ptr<CDepthSource> OpenDepthSource(const std::string& folder, double mmPerCount);
 
 // True when ZOLVCAM_PLAYBACK names a recording, as read when the library was first used:

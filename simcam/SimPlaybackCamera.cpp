@@ -16,10 +16,14 @@ namespace simcam {
 
 namespace {
 
+// Frames read ahead of the one played: the wait after a frame needs the time of the next, and
+// the next is read while this one plays.
+constexpr size_t kReadAhead = 2;
+
 // The period a looping recording takes from its last frame back to its first: its frames'
 // mean spacing.
 double MeanGapMs(const rec::CRecording& r) {
-    const auto& frames = r.Frames();
+    const auto& frames = r.Index();
     if (frames.size() < 2) {
         return 1000.0 / 30.0;
     }
@@ -46,9 +50,15 @@ bool CPlaybackCamera::Recording() {
     if (!m_bOpened) {
         m_bOpened = true;
         const std::string folder = Reader().ReadPlayback();
-        auto opened = std::make_shared<rec::CRecording>();
+        std::unique_ptr<rec::CRecording> opened(new (std::nothrow) rec::CRecording);
         std::string err;
-        if (opened->Open(folder, true, &err)) {
+        // The first frame whole, images too: a recording that cannot start reads as no camera.
+        rec::FrameRecord first;
+        rec::FrameImages images;
+        if (opened == nullptr) {
+            SayPlaybackFailed("out of memory");
+        } else if (opened->OpenFirst(folder, kReadAhead, &err) &&
+                   opened->ReadFrame(0, &first, &err) && opened->LoadImages(first, &images, &err)) {
             m_pRec = std::move(opened);
         } else {
             SayPlaybackFailed(err);
@@ -71,7 +81,9 @@ bool CPlaybackCamera::Prepare(const SimSettings&) {
 
 CSimStream::FrameTurn CPlaybackCamera::NextFrame() {
     const size_t index = m_nNext;
-    m_nNext = (m_nNext + 1) % m_pRec->Frames().size();
+    // Render has read ahead: the next frame is in the index unless this is the last one.
+    const bool bLast = m_pRec->AllRead() && index + 1 >= m_pRec->FrameCount();
+    m_nNext = bLast ? 0 : index + 1;
     return FrameTurn{index, GapAfter(index)};
 }
 
@@ -81,7 +93,7 @@ CSimStream::SteadyClock::duration CPlaybackCamera::LeadIn() const {
 
 CSimStream::SteadyClock::duration CPlaybackCamera::GapAfter(size_t i) const {
     double ms = 0.0;
-    const auto& frames = m_pRec->Frames();
+    const auto& frames = m_pRec->Index();
     if (Settings().bFpsGiven) {
         ms = 1000.0 / Settings().nFps;
     } else if (i + 1 < frames.size()) {
@@ -97,14 +109,17 @@ bool CPlaybackCamera::Render(uint64_t frame, int slot) {
     PlayFrame& back = (*m_pFrames)[size_t(slot)];
     const auto index = size_t(frame);
     std::string err;
-    const bool ok = m_pRec->LoadImages(index, &back.images, &err);
+    const bool ok = (m_pRec->AllRead() || m_pRec->ReadMore(index + 1 + kReadAhead, &err)) &&
+                    m_pRec->ReadFrame(index, &back.record, &err) &&
+                    m_pRec->LoadImages(back.record, &back.images, &err);
     back.nIndex = index;
     back.bNearAsked = false;
     back.nNearAnswer = 0;
     back.bPeakGiven = false;
     back.bPeak2Given = false;
     if (!ok) {
-        SayPlaybackFailed(err);  // the folder changed under the stream: the camera is gone
+        // A fault further on, or the folder changed under the stream: the camera is gone.
+        SayPlaybackFailed(err);
     }
     return ok;
 }
@@ -142,7 +157,7 @@ const rec::FrameRecord* CPlaybackCamera::Fetched() {
     if (!FrameUsable() || !Fetch()) {
         return nullptr;
     }
-    return &m_pRec->Frames()[FetchedFrame().nIndex];
+    return &FetchedFrame().record;
 }
 
 const rec::BufferAnswer* CPlaybackCamera::FetchedBuffer(rec::EImageKind kind) {
@@ -282,7 +297,7 @@ int CPlaybackCamera::GetPeakPos(void* peakInfo) {
     // answers what the library answered then; any other call fetches the newest frame.
     if (HasFetched()) {
         PlayFrame& f = FetchedFrame();
-        const rec::FrameRecord& fr = m_pRec->Frames()[f.nIndex];
+        const rec::FrameRecord& fr = f.record;
         PeakInfo first{};
         if (fr.bPeak) {
             std::memcpy(&first, fr.peak.data(), sizeof first);
@@ -299,7 +314,7 @@ int CPlaybackCamera::GetPeakPos(void* peakInfo) {
         return 0;
     }
     PlayFrame& f = FetchedFrame();
-    const rec::FrameRecord& fr = m_pRec->Frames()[f.nIndex];
+    const rec::FrameRecord& fr = f.record;
     f.bPeakGiven = true;
     if (!fr.bPeak) {
         std::memset(peakInfo, 0, sizeof(PeakInfo));
@@ -332,7 +347,7 @@ int CPlaybackCamera::GetDeviceInfo(int, int* twoInts) {
     }
     std::lock_guard<std::mutex> lock(m_mx);
     if (HasFetched() && IsOpen()) {
-        const rec::FrameRecord& fr = m_pRec->Frames()[FetchedFrame().nIndex];
+        const rec::FrameRecord& fr = FetchedFrame().record;
         if (fr.bDeviceInfo) {
             twoInts[0] = fr.deviceInfo[0];
             twoInts[1] = fr.deviceInfo[1];

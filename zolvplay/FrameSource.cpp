@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "camera/CameraEntries.h"
 #include "recording/RecLayout.h"
 
 namespace {
@@ -44,18 +45,38 @@ bool CFrameSource::Open(const std::string& folder, std::string* err) {
         *err = folder + ": not a recording (no session.json or frames.jsonl)";
         return false;
     }
+    m_nRecord = static_cast<size_t>(-1);
     return m_rec.Open(folder, false, err);
 }
 
+bool CFrameSource::ReadRecord(size_t i, std::string* err) const {
+    if (i == m_nRecord) {
+        return true;
+    }
+    m_nRecord = static_cast<size_t>(-1);
+    if (!m_rec.ReadFrame(i, &m_record, err)) {
+        m_record = rec::FrameRecord{};
+        return false;
+    }
+    m_nRecord = i;
+    return true;
+}
+
+const rec::FrameRecord& CFrameSource::Record(size_t i) const {
+    std::string err;
+    ReadRecord(i, &err);
+    return m_record;
+}
+
 double CFrameSource::TimeMs(size_t i) const {
-    return m_rec.Frames()[i].fTimeMs - m_rec.Frames().front().fTimeMs;
+    return m_rec.Index()[i].fTimeMs - m_rec.Index().front().fTimeMs;
 }
 
 bool CFrameSource::LoadImages(size_t i, rec::FrameImages* out, std::string* err) const {
-    if (!m_rec.LoadImages(i, out, err)) {
+    if (!ReadRecord(i, err) || !m_rec.LoadImages(m_record, out, err)) {
         return false;
     }
-    const rec::FrameRecord& fr = m_rec.Frames()[i];
+    const rec::FrameRecord& fr = m_record;
     for (const rec::EImageKind kind : {rec::EImageKind::Image, rec::EImageKind::Depth}) {
         if (!HasPixels(fr, kind, *out)) {
             *err = m_rec.Folder() + ", frame " + std::to_string(fr.nFrame) + ": its " +
@@ -89,15 +110,21 @@ DepthTable CFrameSource::Table() const {
 }
 
 int CFrameSource::DepthRangeAt(size_t i) const {
-    const double at = m_rec.Frames()[i].fTimeMs;
-    int range = kStartDepthRange;
-    for (const rec::CallEvent& call : m_rec.Calls()) {
-        if (call.fTimeMs > at) {
-            break;
-        }
-        if (call.name == "ZOLV_SetDepthRange" && call.answer.args.size() >= 2) {
-            range = int(std::clamp<int64_t>(call.answer.args[1], 0, 65535));
+    const double at = m_rec.Index()[i].fTimeMs;
+    const auto& calls = m_rec.CallIndex();
+    // The calls up to frame i's time, in order; the last depth range set among them counts.
+    size_t end = 0;
+    while (end < calls.size() && calls[end].fTimeMs <= at) {
+        ++end;
+    }
+    const uint32_t setRange = uint32_t(ECameraEntry::ZOLV_SetDepthRange);
+    for (size_t k = end; k-- > 0;) {
+        rec::CallEvent call;
+        std::string err;
+        if (calls[k].nEntry == setRange && m_rec.ReadCall(k, &call, &err) &&
+            call.answer.args.size() >= 2) {
+            return int(std::clamp<int64_t>(call.answer.args[1], 0, 65535));
         }
     }
-    return range;
+    return kStartDepthRange;
 }

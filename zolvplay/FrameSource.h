@@ -18,9 +18,10 @@ public:
     bool Open(const std::string& folder, std::string* err);
 
     const std::string& Folder() const { return m_rec.Folder(); }
-    size_t Count() const { return m_rec.Frames().size(); }
-    // Frame i's record (i < Count()).
-    const rec::FrameRecord& Record(size_t i) const { return m_rec.Frames()[i]; }
+    size_t Count() const { return m_rec.FrameCount(); }
+    // Frame i's record (i < Count()), read from its line; valid until the next call. A line
+    // that can no longer be read gives a record that answers nothing (LoadImages says why).
+    const rec::FrameRecord& Record(size_t i) const;
     // Frame i's time since the first frame, ms.
     double TimeMs(size_t i) const;
 
@@ -36,5 +37,11 @@ public:
     int DepthRangeAt(size_t i) const;
 
 private:
+    // Reads frame i's record into m_record unless it holds it already.
+    bool ReadRecord(size_t i, std::string* err) const;
+
     rec::CRecording m_rec;
+    // The reader keeps an index; the one record last read is kept here.
+    mutable rec::FrameRecord m_record;
+    mutable size_t m_nRecord = static_cast<size_t>(-1);
 };

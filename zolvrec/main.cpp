@@ -20,6 +20,7 @@
 #include "recording/RecPng.h"
 #include "recording/RecReader.h"
 #include "system/Arguments.h"
+#include "system/CaughtFailure.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ int Usage(const char* why) {
 bool OpenOrSay(rec::CRecording& r, const std::string& folder, bool bDecode) {
     std::string err;
     if (!r.Open(folder, bDecode, &err)) {
-        std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+        // Empty only when even the line could not be made: memory ran out.
+        std::fprintf(stderr, "zolvrec: %s\n", err.empty() ? "out of memory" : err.c_str());
         return false;
     }
     return true;
@@ -66,7 +68,7 @@ bool OpenOrSay(rec::CRecording& r, const std::string& folder, bool bDecode) {
 int CheckDepthFolder(const std::string& folder) {
     rec::CDepthFolder depth;
     std::string err;
-    if (!depth.Open(folder, &err)) {
+    if (!depth.Open(folder, true, &err)) {
         std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
         return kExitBad;
     }
@@ -83,7 +85,7 @@ int Info(const std::string& folder) {
     if (!OpenOrSay(r, folder, false)) {
         return kExitBad;
     }
-    const auto& frames = r.Frames();
+    const std::vector<rec::FrameEntry>& frames = r.Index();
     const rec::SessionRecord& s = r.Session();
     const double duration = (frames.back().fTimeMs - frames.front().fTimeMs) / 1000.0;
     // A gap: a step between frames over twice the typical (median) step, or frames dropped.
@@ -99,9 +101,8 @@ int Info(const std::string& folder) {
     }
     int gaps = 0;
     double longest = 0.0;
-    int64_t dropped = 0;
+    int64_t dropped = r.DroppedTotal();
     for (size_t i = 0; i < frames.size(); ++i) {
-        dropped += frames[i].nDroppedBefore;
         if (i > 0) {
             const double step = steps[i - 1];
             longest = std::max(longest, step);
@@ -153,7 +154,7 @@ int Check(const std::string& folder) {
         return kExitBad;
     }
     std::printf("%s: good, %zu frames (%" PRId64 " to %" PRId64 ")%s\n", folder.c_str(),
-                r.Frames().size(), r.Frames().front().nFrame, r.Frames().back().nFrame,
+                r.FrameCount(), r.Index().front().nFrame, r.Index().back().nFrame,
                 r.CutShort() ? "; it ends in a line cut short, where recording stopped" : "");
     return kExitOk;
 }
@@ -313,6 +314,7 @@ int Export(const std::string& folder, const std::string& out, bool bForce) {
         "box0_left,box0_top,box0_right,box0_bottom,area0_left,area0_top,area0_right,"
         "area0_bottom,valid1,peak1_x,peak1_y,peak1_z,center1_x,center1_y,center1_z,box1_left,"
         "box1_top,box1_right,box1_bottom,area1_left,area1_top,area1_right,area1_bottom,objects\n";
+    rec::FrameRecord fr;
     rec::FrameImages images;
     CDepthPicture picture;
     if (!picture.Ready()) {
@@ -321,9 +323,8 @@ int Export(const std::string& folder, const std::string& out, bool bForce) {
     }
     std::vector<uint8_t> png;
     int written = 0;
-    for (size_t i = 0; i < r.Frames().size(); ++i) {
-        const rec::FrameRecord& fr = r.Frames()[i];
-        if (!r.LoadImages(i, &images, &err)) {
+    for (size_t i = 0; i < r.FrameCount(); ++i) {
+        if (!r.ReadFrame(i, &fr, &err) || !r.LoadImages(fr, &images, &err)) {
             std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
             return kExitBad;
         }
@@ -346,13 +347,11 @@ int Export(const std::string& folder, const std::string& out, bool bForce) {
         return kExitBad;
     }
     std::printf("%s: %d depth pictures and tracking.csv (%zu frames)\n", out.c_str(), written,
-                r.Frames().size());
+                r.FrameCount());
     return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const std::vector<std::string> args = Utf8Arguments(argc, argv);
     const size_t count = args.size();
     if (count >= 2 && (args[1] == "--help" || args[1] == "-h" || args[1] == "help")) {
@@ -385,4 +384,17 @@ int main(int argc, char** argv) {
         return Export(folders[0], folders[1], bForce);
     }
     return Usage(("unknown command '" + command + "'").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever escapes (memory that ran out, above all) ends the program as a bad recording
+    // does: one line and status 1, never an abort.
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        std::fprintf(stderr, "zolvrec: %s\n", CaughtFailure());
+        return kExitBad;
+    }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bad recordings and depth folders: each gives one line naming the file (and the frame where
 # there is one) from zolvrec check and from the stand-in, whose camera then reads as not
-# connected; nothing crashes. Also: a recorder without the maker's library, and a recording
+# connected (a fault in the session or the first frame) or goes away when play reaches the
+# fault; nothing crashes, and nothing waits on a FIFO put where a file should be. Also: a recorder without the maker's library, and a recording
 # whose folder goes away mid-session (the camera keeps working).
 # And the recorder in front of a library that answers nonsense at 200 frames a second: the
 # frames reach the viewer, and what was recorded checks.
@@ -38,11 +39,12 @@ PY
 }
 
 # case NAME EXPECT... : $out/NAME is set up; zolvrec check and the stand-in must each say one
-# line holding every EXPECT, and the stand-in must report no camera.
+# line holding every EXPECT, and the stand-in's camera must be missing or go away before the
+# recording (8 frames) has played once and a half. Neither may hang.
 case_check() {
     local name="$1" dir="$out/$1" status
     shift
-    "$zolvrec" check "$dir" >"$dir.check.out" 2>"$dir.check.err"
+    timeout 60 "$zolvrec" check "$dir" >"$dir.check.out" 2>"$dir.check.err"
     status=$?
     [ "$status" -eq 1 ] || fail "$name: zolvrec check ended with $status, expected 1"
     [ "$(wc -l <"$dir.check.err")" -eq 1 ] || fail "$name: zolvrec said $(wc -l <"$dir.check.err") lines"
@@ -50,12 +52,13 @@ case_check() {
     # (it cannot be unloaded), and LeakSanitizer's scan at exit faults on that library's
     # thread-local storage in this glibc, whatever the library did. AddressSanitizer's other
     # checks stay on.
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ZOLVCAM_PLAYBACK="$dir" \
-        "$probe" "$out/standin" 1 "$dir.probe.txt" >/dev/null 2>"$dir.probe.err"
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ZOLVCAM_PLAYBACK="$dir" ZOLVCAM_FPS=60 \
+        timeout 60 "$probe" "$out/standin" 12 "$dir.probe.txt" >/dev/null 2>"$dir.probe.err"
     status=$?
     ! grep -q 'Sanitizer' "$dir.probe.err" || fail "$name: a sanitizer spoke: $(grep Sanitizer "$dir.probe.err")"
     [ "$status" -eq 1 ] || fail "$name: the viewer's probe ended with $status, expected 1 (no camera)"
-    grep -q "no camera connected" "$dir.probe.err" || fail "$name: the camera did not read as not connected"
+    grep -qE "no camera connected|the camera went away" "$dir.probe.err" ||
+        fail "$name: the camera neither read as not connected nor went away"
     local said
     said="$(grep -c 'ZOLVCAM_PLAYBACK' "$dir.probe.err")"
     [ "$said" -eq 1 ] || fail "$name: the stand-in said $said lines about it"
@@ -108,6 +111,22 @@ case_check missing-image "depth/000006.png, frame 6" "cannot open"
 
 mkdir -p "$out/empty"
 case_check empty "empty: no recording" "no PNG images"
+
+# FIFOs where a file should be, and links to them: refused at once as not a regular file.
+for spoilt in session.json frames.jsonl depth/000002.png; do
+    name="fifo-${spoilt//[\/.]/-}"
+    spoil "$name"
+    rm "$out/$name/$spoilt"
+    mkfifo "$out/$name/$spoilt"
+    case_check "$name" "$spoilt" "not a regular file"
+done
+spoil fifo-link
+mkfifo "$out/fifo-link.fifo"
+ln -sf "$out/fifo-link.fifo" "$out/fifo-link/images/000004.png"
+case_check fifo-link "images/000004.png, frame 4" "not a regular file"
+spoil dangling-session
+ln -sf "$out/no-such-file" "$out/dangling-session/session.json"
+case_check dangling-session "session.json" "a link to a missing file"
 
 # Folders of plain depth images.
 mkdir -p "$out/depth-eight-bit" "$out/depth-sizes" "$out/depth-truncated" "$out/depth-absurd"

@@ -284,7 +284,7 @@ TEST_P(RecorderOutOfMemory, StopsRecordingWithOneLineAndTheCameraGoesOn) {
     rec::CRecording recording;
     std::string err;
     ASSERT_TRUE(recording.Open(m_strRec, true, &err)) << err;
-    EXPECT_EQ(static_cast<int>(recording.Frames().size()), recorded);
+    EXPECT_EQ(static_cast<int>(recording.FrameCount()), recorded);
 }
 
 // Memory runs out on the recorder's writer thread: recording stops with one line, the camera goes

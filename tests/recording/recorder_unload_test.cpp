@@ -113,7 +113,7 @@ TEST_P(RecorderUnload, NeverHangsAndLeavesWholeFrames) {
     rec::CRecording recording;
     std::string err;
     ASSERT_TRUE(recording.Open(Utf8(folder + L"\\rec"), true, &err)) << err;
-    const size_t frames = recording.Frames().size();
+    const size_t frames = recording.FrameCount();
     EXPECT_GE(frames, 1u);
     EXPECT_EQ(recording.Session().bComplete, c.bComplete);
     if (c.bComplete) {
@@ -124,10 +124,12 @@ TEST_P(RecorderUnload, NeverHangsAndLeavesWholeFrames) {
         EXPECT_FALSE(recording.CutShort());
     }
     for (size_t i = 0; i < frames; ++i) {
+        rec::FrameRecord fr;
         rec::FrameImages images;
-        ASSERT_TRUE(recording.LoadImages(i, &images, &err)) << err;
+        ASSERT_TRUE(recording.ReadFrame(i, &fr, &err)) << err;
+        ASSERT_TRUE(recording.LoadImages(fr, &images, &err)) << err;
         // The frame left open at the end of a stream holds a tracking record only.
-        if (recording.Frames()[i].nFrame % (kFrames + 1) != kFrames) {
+        if (fr.nFrame % (kFrames + 1) != kFrames) {
             EXPECT_EQ(images.small.width, 320) << "frame " << i;
         }
     }

@@ -367,7 +367,7 @@ TEST(RecRecords, TheRecordsAreReadThroughTheCamerasLayouts) {
 TEST(DepthFolder, TheHandSequencePlaysInTheOrderOfItsNumbers) {
     rec::CDepthFolder folder;
     std::string err;
-    ASSERT_TRUE(folder.Open(ZOLV_HAND_SEQUENCE_DIR, &err)) << err;
+    ASSERT_TRUE(folder.Open(ZOLV_HAND_SEQUENCE_DIR, true, &err)) << err;
     ASSERT_EQ(folder.Count(), 11u);
     EXPECT_EQ(folder.Width(), 640);
     EXPECT_EQ(folder.Height(), 480);

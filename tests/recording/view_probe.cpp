@@ -1,7 +1,9 @@
 // Runs the viewer's frame path against a camera library and writes down what the viewer showed
 // for each frame: the frame's number (ZOLV_GetImage's out value), a hash of the client image
 // (view, overlays), a hash of the view's rectangle alone and the label texts. Two runs (live
-// through the recorder, then the replay) are compared frame by frame by roundtrip.sh.
+// through the recorder, then the replay) are compared frame by frame by roundtrip.sh. A camera
+// that goes away before the frames are all handled ends it with status 1, as one that is not
+// there does.
 // Usage: view_probe LIBRARY_DIR FRAMES OUTPUT_FILE
 #include <algorithm>
 #include <chrono>
@@ -121,8 +123,20 @@ int main(int argc, char** argv) {
     // The frame path's time on this thread, library calls included (the recorder's copies).
     double totalUs = 0.0;
     double maxUs = 0.0;
+    // When no frame has come for half a second, the library is asked every half second whether
+    // its camera is still there (the wait is asked every millisecond).
+    int polls = 0;
+    auto cameraGone = [&polls, &cam] {
+        return ++polls % 500 == 0 && cam.ZOLV_IsCameraConnected != nullptr &&
+               cam.ZOLV_IsCameraConnected() == 0;
+    };
     for (int handled = 0; handled < frames;) {
-        deliveries.Take();
+        polls = 0;
+        if (!deliveries.Take(cameraGone)) {
+            std::fclose(out);
+            session.Disconnect();
+            return failWith("the camera went away");
+        }
         if (!port->TakePending()) {
             continue;
         }
