@@ -27,16 +27,6 @@ std::filesystem::path PathOf(const std::string& utf8) {
         std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-std::FILE* OpenFile(const std::string& path, const char* mode) {
-#if defined(_WIN32)
-    const std::filesystem::path p = PathOf(path);
-    std::wstring wmode(mode, mode + std::strlen(mode));
-    return _wfopen(p.c_str(), wmode.c_str());
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
 std::string Reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }

@@ -299,10 +299,19 @@ int Export(const std::string& folder, const std::string& out, bool bForce) {
     if (!OpenOrSay(r, folder, true)) {
         return kExitBad;
     }
+    // The names the export writes, known before anything is written.
     std::vector<std::string> names{"tracking.csv"};
-    for (const rec::FrameRecord& fr : r.Frames()) {
-        if (!fr.small.png.empty()) {
-            names.push_back(DepthPictureName(fr.nFrame));
+    {
+        rec::FrameRecord fr;
+        std::string err;
+        for (size_t i = 0; i < r.FrameCount(); ++i) {
+            if (!r.ReadFrame(i, &fr, &err)) {
+                std::fprintf(stderr, "zolvrec: %s\n", err.c_str());
+                return kExitBad;
+            }
+            if (!fr.small.png.empty()) {
+                names.push_back(DepthPictureName(fr.nFrame));
+            }
         }
     }
     if (!PrepareOutput(out, names, bForce)) {

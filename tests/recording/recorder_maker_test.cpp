@@ -222,13 +222,15 @@ TEST_F(RecorderMaker, ASmallImageIsCopiedAsFarAsTheViewerReadsIt) {
     rec::CRecording recording;
     std::string err;
     ASSERT_TRUE(recording.Open(m_strRec, true, &err)) << err;
-    ASSERT_EQ(recording.Frames().size(), cases.size());
+    ASSERT_EQ(recording.FrameCount(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         const SmallCase& c = cases[i];
         SCOPED_TRACE(::testing::Message() << c.nFrameWidth << " wide, small image claimed "
                                           << c.nSmallWidth << " x " << c.nSmallHeight);
+        rec::FrameRecord frame;
+        ASSERT_TRUE(recording.ReadFrame(i, &frame, &err)) << err;
         rec::FrameImages images;
-        ASSERT_TRUE(recording.LoadImages(i, &images, &err)) << err;
+        ASSERT_TRUE(recording.LoadImages(frame, &images, &err)) << err;
         ASSERT_EQ(images.small.width, c.nSmallWidth);
         ASSERT_EQ(images.small.height, c.nSmallHeight);
         const size_t all = size_t(c.nSmallWidth) * size_t(c.nSmallHeight);
