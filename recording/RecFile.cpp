@@ -208,13 +208,17 @@ bool WriteWholeFile(const std::string& path, const void* bytes, size_t size, boo
 }
 
 bool MakeFolders(const std::string& path, std::string* err) {
-    std::error_code ec;
-    std::filesystem::create_directories(PathOf(path), ec);
-    if (std::filesystem::is_directory(PathOf(path), ec)) {
+    // The reason is the making's own: asking afterwards whether the folder is there would say
+    // only that it is not.
+    std::error_code made;
+    std::filesystem::create_directories(PathOf(path), made);
+    std::error_code asked;
+    if (std::filesystem::is_directory(PathOf(path), asked)) {
         return true;
     }
+    const std::error_code& why = made ? made : asked;
     *err = "cannot create the folder " + path + ": " +
-           (ec ? ec.message() : std::string("not a folder"));
+           (why ? why.message() : std::string("not a folder"));
     return false;
 }
 

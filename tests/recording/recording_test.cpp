@@ -3,7 +3,13 @@
 // refused with its reason. The depth folder reader on the real hand sequence.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -393,6 +399,26 @@ TEST(DepthFolder, TheHandSequencePlaysInTheOrderOfItsNumbers) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+// A folder that cannot be made says the system's reason for the making, not that it is missing
+// afterwards: a place where folders may not be made (as root, permissions do not stop it).
+TEST(RecFile, AFolderThatCannotBeMadeSaysWhy) {
+    const std::string place = "/sys/zolv_recfile_test";
+    if (::mkdir(place.c_str(), 0700) == 0) {
+        ::rmdir(place.c_str());
+        GTEST_SKIP() << "folders can be made in /sys here";
+    }
+    const std::string reason = std::strerror(errno);
+    if (errno == ENOENT) {
+        GTEST_SKIP() << "no /sys here";
+    }
+    std::string err;
+    EXPECT_FALSE(rec::MakeFolders(place + "/rec", &err));
+    EXPECT_NE(err.find(reason), std::string::npos) << err << " (expected: " << reason << ")";
+    EXPECT_EQ(err.find("No such file"), std::string::npos) << err;
+}
+#endif
 
 // A recording's subfolder is made inside the recording only: when the recording's folder has
 // gone (deleted while recording), making a subfolder fails instead of making the folder again.
