@@ -1,31 +1,15 @@
 #include <windows.h>
 
 #include "recording/NewFile.h"
+#include "system/SystemText_win32.h"
 #include "system/WideText_win32.h"
 
 namespace rec {
 
 namespace {
 
-std::string SystemText(DWORD code) {
-    wchar_t* pText = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
-    std::string text =
-        n != 0 && pText != nullptr ? Utf8FromWide(std::wstring_view(pText, n)) : std::string();
-    if (pText != nullptr) {
-        LocalFree(pText);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.')) {
-        text.pop_back();
-    }
-    return text + " (error " + std::to_string(code) + ")";
-}
-
 std::string Reason(const char* what, const std::string& path, DWORD code) {
-    return std::string(what) + " " + path + ": " + SystemText(code);
+    return std::string(what) + " " + path + ": " + SystemErrorText(code);
 }
 
 HANDLE HandleOf(intptr_t h) {
@@ -117,7 +101,7 @@ bool ReplaceName(const std::string& from, const std::string& path, std::string* 
         }
         Sleep(kPauseMs);
     }
-    *err = "cannot rename " + from + " to " + path + ": " + SystemText(code);
+    *err = "cannot rename " + from + " to " + path + ": " + SystemErrorText(code);
     return false;
 }
 

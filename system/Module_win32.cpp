@@ -1,27 +1,8 @@
 #include <windows.h>
 
 #include "system/Module.h"
+#include "system/SystemText_win32.h"
 #include "system/WideText_win32.h"
-
-namespace {
-
-std::string ErrorText(DWORD code) {
-    wchar_t* pText = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
-    std::string text =
-        n != 0 && pText != nullptr ? Utf8FromWide(std::wstring_view(pText, n)) : std::string();
-    if (pText != nullptr) {
-        LocalFree(pText);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text + " (error " + std::to_string(code) + ")";
-}
-
-}  // namespace
 
 bool CModule::Load(const std::string& path) {
     Free();
@@ -35,7 +16,7 @@ bool CModule::Load(const std::string& path) {
                             : LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
     HMODULE h = wide.empty() ? nullptr : LoadLibraryExW(wide.c_str(), nullptr, flags);
     if (h == nullptr) {
-        m_strError = path + ": " + ErrorText(GetLastError());
+        m_strError = path + ": " + SystemErrorText(GetLastError());
         return false;
     }
     m_hModule = h;

@@ -6,33 +6,13 @@
 #include <cstdint>
 
 #include "system/RegularFile.h"
+#include "system/SystemText_win32.h"
 #include "system/WideText_win32.h"
-
-namespace {
-
-std::string SystemText(DWORD code) {
-    wchar_t* pText = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
-    std::string text =
-        n != 0 && pText != nullptr ? Utf8FromWide(std::wstring_view(pText, n)) : std::string();
-    if (pText != nullptr) {
-        LocalFree(pText);
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                             text.back() == '.')) {
-        text.pop_back();
-    }
-    return (text.empty() ? std::string("error") : text) + " (error " + std::to_string(code) + ")";
-}
-
-}  // namespace
 
 std::FILE* OpenRegularFile(const std::string& path, std::string* why) {
     const std::wstring wide = WideFromUtf8(path);
     if (wide.empty()) {
-        *why = SystemText(ERROR_INVALID_NAME);
+        *why = SystemErrorText(ERROR_INVALID_NAME);
         return nullptr;
     }
     // Shared as the C library's fopen shares: a recorder may still be appending or replacing.
@@ -46,7 +26,7 @@ std::FILE* OpenRegularFile(const std::string& path, std::string* why) {
         *why = code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
                        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
                    ? std::string("a folder, not a file")
-                   : SystemText(code);
+                   : SystemErrorText(code);
         return nullptr;
     }
     // A pipe or a device (NUL, CON, COM1) would answer reads as it pleases, or never.
