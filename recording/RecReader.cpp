@@ -69,25 +69,17 @@ bool CRecording::Start(const std::string& folder, std::string* err) {
 }
 
 bool CRecording::Open(const std::string& folder, bool bDecodeImages, std::string* err) {
-    try {
-        if (!Start(folder, err) ||
-            !ReadLines(std::numeric_limits<size_t>::max(), bDecodeImages, err)) {
-            return false;
-        }
-    } catch (...) {
-        SayCaught(folder, err);
-        return false;
-    }
-    if (m_index.empty()) {
-        *err = m_strFramesPath + ": the recording holds no frame";
-        return false;
-    }
-    return true;
+    return OpenLines(folder, std::numeric_limits<size_t>::max(), bDecodeImages, err);
 }
 
 bool CRecording::OpenFirst(const std::string& folder, size_t frames, std::string* err) {
+    return OpenLines(folder, frames, false, err);
+}
+
+bool CRecording::OpenLines(const std::string& folder, size_t frames, bool bDecodeImages,
+                           std::string* err) {
     try {
-        if (!Start(folder, err) || !ReadLines(frames, false, err)) {
+        if (!Start(folder, err) || !ReadLines(frames, bDecodeImages, err)) {
             return false;
         }
     } catch (...) {

@@ -67,6 +67,8 @@ public:
     bool LoadImages(const FrameRecord& fr, FrameImages* out, std::string* err) const;
 
 private:
+    // Open and OpenFirst: the folder's session and up to frames frame lines.
+    bool OpenLines(const std::string& folder, size_t frames, bool bDecodeImages, std::string* err);
     bool Start(const std::string& folder, std::string* err);
     bool ReadSession(std::string* err);
     // Lines until the index holds `frames` frames or the file ends; each frame's images are
